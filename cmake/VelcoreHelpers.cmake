@@ -1,0 +1,68 @@
+# Shared build helpers. Each area adds its own targets through these, so that
+# areas never edit one another's CMake files.
+
+# Adds every immediate subdirectory of <dir> that holds a CMakeLists.txt.
+function(velcore_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# Collects the sources of a target from a tree: every .cpp, without the halves
+# written for the other operating system (X_WIN32.cpp / X_POSIX.cpp).
+function(velcore_collect_sources out root)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${root}/*.cpp")
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_POSIX\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_WIN32\\.cpp$")
+  endif()
+  list(SORT sources)
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# One GoogleTest executable; its tests are discovered when ctest runs.
+# Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
+function(velcore_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
+    velcore_test_support GTest::gtest GTest::gtest_main Threads::Threads ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE
+    VELCORE_TEST_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    VELCORE_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set(properties TIMEOUT 300)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${properties})
+endfunction()
+
+# velcore_add_bench(<name> SOURCES ... [LIBS ...])
+function(velcore_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
+    benchmark::benchmark Threads::Threads ${ARG_LIBS})
+endfunction()
+
+# velcore_add_fuzz(<name> SOURCES ... [LIBS ...]) : a libFuzzer target (clang).
+function(velcore_add_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform ${ARG_LIBS})
+endfunction()

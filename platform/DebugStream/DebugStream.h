@@ -1,0 +1,49 @@
+#pragma once
+#include <VelPlatformExport.h>
+
+#include <string>
+
+// The debug stream. A caller acquires a stream by name (null: the default
+// stream), chains text with operator<< and ends the line with dbgstrm_endl or
+// endl. Each finished line goes to the Poco logger named after the stream (the
+// root logger for the default stream) at information priority, so hosts route
+// it with Poco's logging configuration.
+//
+// A line is assembled per thread, so text of different threads never mixes.
+// A line is finished by the end-of-line manipulators, and also when the text
+// written so far ends with a line feed (many callers end their text with "\n"
+// and no manipulator); the line feed then stays part of the message text.
+// Logging never throws and never changes the caller's control flow.
+class VELPLATFORM_API DebugStream
+{
+public:
+    static DebugStream& acqFlux(const char* name);
+
+    DebugStream& operator<<(const char* text);
+    DebugStream& operator<<(const std::string& text);
+    DebugStream& operator<<(int value);
+    DebugStream& operator<<(unsigned long value);
+    DebugStream& operator<<(double value);
+    // Further integer widths, so that DWORD and long values chain unambiguously.
+    DebugStream& operator<<(unsigned int value);
+    DebugStream& operator<<(long value);
+    DebugStream& operator<<(DebugStream& (*manipulator)(DebugStream&));
+
+    // Ends the current line of the calling thread and hands it to the logger.
+    void endLine();
+
+    const std::string& name() const { return m_sName; }
+
+    DebugStream(const DebugStream&) = delete;
+    DebugStream& operator=(const DebugStream&) = delete;
+
+private:
+    explicit DebugStream(const std::string& name);
+    ~DebugStream() = default;
+    void append(const std::string& text);
+
+    std::string m_sName;
+};
+
+VELPLATFORM_API DebugStream& dbgstrm_endl(DebugStream& stream);
+VELPLATFORM_API DebugStream& endl(DebugStream& stream);

@@ -1,0 +1,50 @@
+#include <VelCtxt/BufferRendering.h>
+
+#include <VelCtxt/C_TextBufferModel.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+void Buffer2Str(std::string& out, const C_BufferModel& buffer)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const std::string bytes = buffer.GetSelection();
+    out.clear();
+    out.reserve(bytes.size() * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (i != 0)
+            out += ' ';
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+}
+
+void TextBuffer2Str(std::string& out, const C_TextBufferModel& buffer, bool bWhole)
+{
+    out = bWhole ? buffer.GetText() : buffer.GetSelection();
+}
+
+void Float2Str(std::string& out, double value)
+{
+    if (std::isnan(value))
+    {
+        out = "nan";
+        return;
+    }
+    if (std::isinf(value))
+    {
+        out = value < 0 ? "-inf" : "inf";
+        return;
+    }
+    char buffer[64];
+    for (int precision = 1; precision <= 17; ++precision)
+    {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value)
+            break;
+    }
+    out = buffer;
+}

@@ -1,0 +1,12 @@
+#pragma once
+#include <VelPlatformExport.h>
+
+#include <string>
+
+// The alert log of the platform: one line a call, to the Poco logger named
+// "C_Trace_Alert" at warning priority.
+class VELPLATFORM_API C_Trace_Alert
+{
+public:
+    static void log(const std::string& text);
+};

@@ -1,0 +1,3 @@
+#pragma once
+// Private heaps.
+#include <win32/types.h>

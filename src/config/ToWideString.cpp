@@ -1,0 +1,17 @@
+#include <velcore/ToWideString.h>
+
+#include <cwchar>
+#include <locale>
+
+std::wstring ToWideString(const std::string& text)
+{
+    const std::locale locale;
+    const auto& facet = std::use_facet<std::ctype<wchar_t>>(locale);
+    std::wstring wide(text.size(), L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const wchar_t c = facet.widen(text[i]);
+        wide[i] = c == static_cast<wchar_t>(WEOF) ? static_cast<wchar_t>(static_cast<unsigned char>(text[i])) : c;
+    }
+    return wide;
+}
