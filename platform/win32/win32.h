@@ -17,6 +17,7 @@
 #  include <win32/types.h>
 #  include <win32/error.h>
 #  include <win32/crt.h>
+#  include <win32/handle.h>
 #  include <win32/systime.h>
 #  include <win32/process.h>
 #  include <win32/window.h>
