@@ -40,11 +40,18 @@ void Float2Str(std::string& out, double value)
         return;
     }
     char buffer[64];
-    for (int precision = 1; precision <= 17; ++precision)
+    int precision = 1;
+    for (; precision < 17; ++precision)
     {
         std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
         if (std::strtod(buffer, nullptr) == value)
             break;
     }
+    // Enough digits for the integer part, so that 2500 is written "2500" and
+    // not "2.5e+03"; %g then keeps the fixed notation.
+    const int exponent = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    if (exponent >= precision && exponent < 17)
+        precision = exponent + 1;
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
     out = buffer;
 }

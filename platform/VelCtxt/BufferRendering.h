@@ -17,7 +17,8 @@ VELPLATFORM_API void Buffer2Str(std::string& out, const C_BufferModel& buffer);
 VELPLATFORM_API void TextBuffer2Str(std::string& out, const C_TextBufferModel& buffer, bool bWhole);
 
 // The number in the shortest decimal form that reads back as the same double
-// ("%.*g" with the least precision from 1 to 17 that round-trips), for
-// example 0.1 -> "0.1", 2500 -> "2500", 1e-07 -> "1e-07". Not-a-number gives
-// "nan", infinities "inf" and "-inf".
+// ("%.*g" with the least precision from 1 to 17 that round-trips, widened to
+// the digits of the integer part below 1e17 so that integers carry no
+// exponent), for example 0.1 -> "0.1", 2500 -> "2500", 1e-07 -> "1e-07".
+// Not-a-number gives "nan", infinities "inf" and "-inf".
 VELPLATFORM_API void Float2Str(std::string& out, double value);
