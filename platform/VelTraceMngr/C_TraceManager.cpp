@@ -135,6 +135,12 @@ void C_TraceManager::UpdateStartDate()
     m_sStartDate = now;
 }
 
+void C_TraceManager::SetTraceStartDate(const std::string& date)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sStartDate = date;
+}
+
 void C_TraceManager::SetTraceFixedStartDate(const std::string& date)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

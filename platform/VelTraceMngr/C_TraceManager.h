@@ -59,6 +59,8 @@ public:
     void GetTraceFixedEndDate(std::string& date) const;
     void GetTimeZone(std::string& zone) const;
     void UpdateStartDate();
+    // Sets the start date text until the next UpdateStartDate.
+    void SetTraceStartDate(const std::string& date);
     void SetTraceFixedStartDate(const std::string& date);
     void SetTraceFixedEndDate(const std::string& date);
     void SetTimeZone(const std::string& zone);
