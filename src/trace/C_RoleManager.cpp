@@ -62,9 +62,46 @@ std::uint64_t TickTime()
     return static_cast<std::uint64_t>(static_cast<DWORD>(GetTickCount()));
 }
 
-void SendRoleRecord(const std::string& session, const std::string& xml)
+// Builds a role record of session with value and its start or end part
+// (created first, filled by fillPart, linked by link), and traces its XML
+// text. A failure of the XML trace runtime is printed, and the text as far
+// as it was built (normally empty) is traced all the same.
+template <class Part, class FillPart>
+void WriteRoleRecord(const std::string& session, const std::string& value, FillPart fillPart,
+                     void (XMLTraceGen::CRole::*link)(Part*))
 {
+    std::string xml;
+    try
+    {
+        CSmartPtr<Part> part = Part::CreateInstance();
+        CSmartPtr<XMLTraceGen::CRole> record = XMLTraceGen::CRole::CreateInstance();
+        fillPart(*part);
+        record->SetSession(ToWideString(session));
+        record->SetTime(TickTime());
+        record->SetValue(ToWideString(value));
+        (record.get()->*link)(part);
+        xml = velcore::XmlTraceText(*record);
+        record.Release();
+        part.Release();
+    }
+    catch (const LtXmlLib5::CLtException& e)
+    {
+        velcore::PrintTraceError(e.GetFullMessage());
+    }
     C_TraceManager::GetInstance().Trace(kRoleCategory, E_TRACE_LEVEL_1, xml, session, true);
+}
+
+// The newest record of session in stack, or end().
+template <class T>
+typename std::vector<T*>::iterator NewestOfSession(std::vector<T*>& stack, const std::string& session)
+{
+    for (auto it = stack.end(); it != stack.begin();)
+    {
+        --it;
+        if ((*it)->m_sSession == session)
+            return it;
+    }
+    return stack.end();
 }
 
 template <class T>
@@ -264,26 +301,13 @@ void C_RoleManager::TraceRoleStart(const std::string& session, C_ApplicationData
         return;
     const std::string role = appData.getAppData(kRoleKey + session);
     const std::string description = appData.getAppData(kRoleDescrKey + session);
-    std::string xml;
-    try
-    {
-        CSmartPtr<XMLTraceGen::CRoleStart> start = XMLTraceGen::CRoleStart::CreateInstance();
-        CSmartPtr<XMLTraceGen::CRole> record = XMLTraceGen::CRole::CreateInstance();
-        if (!description.empty())
-            start->SetDescription(ToWideString(description));
-        record->SetSession(ToWideString(session));
-        record->SetTime(TickTime());
-        record->SetValue(ToWideString(role));
-        record->SetRoleStart(start);
-        xml = velcore::XmlTraceText(*record);
-        record.Release();
-        start.Release();
-    }
-    catch (const LtXmlLib5::CLtException& e)
-    {
-        velcore::PrintTraceError(e.GetFullMessage());
-    }
-    SendRoleRecord(session, xml);
+    WriteRoleRecord<XMLTraceGen::CRoleStart>(
+        session, role,
+        [&](XMLTraceGen::CRoleStart& start) {
+            if (!description.empty())
+                start.SetDescription(ToWideString(description));
+        },
+        &XMLTraceGen::CRole::SetRoleStart);
 }
 
 void C_RoleManager::TraceRoleEnd(const std::string& session, C_ApplicationData& appData) const
@@ -292,37 +316,15 @@ void C_RoleManager::TraceRoleEnd(const std::string& session, C_ApplicationData& 
         return;
     const std::string role = appData.getAppData(kRoleKey + session);
     const std::string status = appData.getAppData(kFunctionStatusKey + session);
-    std::string xml;
-    try
-    {
-        CSmartPtr<XMLTraceGen::CRoleEnd> end = XMLTraceGen::CRoleEnd::CreateInstance();
-        CSmartPtr<XMLTraceGen::CRole> record = XMLTraceGen::CRole::CreateInstance();
-        end->SetStatus(ToWideString(status));
-        record->SetSession(ToWideString(session));
-        record->SetTime(TickTime());
-        record->SetValue(ToWideString(role));
-        record->SetRoleEnd(end);
-        xml = velcore::XmlTraceText(*record);
-        record.Release();
-        end.Release();
-    }
-    catch (const LtXmlLib5::CLtException& e)
-    {
-        velcore::PrintTraceError(e.GetFullMessage());
-    }
-    SendRoleRecord(session, xml);
+    WriteRoleRecord<XMLTraceGen::CRoleEnd>(
+        session, role, [&](XMLTraceGen::CRoleEnd& end) { end.SetStatus(ToWideString(status)); },
+        &XMLTraceGen::CRole::SetRoleEnd);
 }
 
 std::vector<S_Role*>::iterator C_RoleManager::FindLastRole(const std::string& session)
 {
     Poco::Mutex::ScopedLock lock(s_RoleManagerMutex);
-    for (auto it = m_vRoles.end(); it != m_vRoles.begin();)
-    {
-        --it;
-        if ((*it)->m_sSession == session)
-            return it;
-    }
-    return m_vRoles.end();
+    return NewestOfSession(m_vRoles, session);
 }
 
 S_Role* C_RoleManager::FindNonEmptyRole(const std::string& session)
@@ -336,13 +338,7 @@ S_Role* C_RoleManager::FindNonEmptyRole(const std::string& session)
 
 std::vector<S_Category*>::iterator C_RoleManager::FindLastCategory(const std::string& session)
 {
-    for (auto it = m_vCategories.end(); it != m_vCategories.begin();)
-    {
-        --it;
-        if ((*it)->m_sSession == session)
-            return it;
-    }
-    return m_vCategories.end();
+    return NewestOfSession(m_vCategories, session);
 }
 
 S_Category* C_RoleManager::GetLastCategory(const std::string& session)
