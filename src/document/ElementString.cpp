@@ -1,0 +1,3 @@
+#include <velcore/ElementString.h>
+
+ElementString::~ElementString() {}
