@@ -26,17 +26,39 @@ public:
     C_JumpToHandler& operator=(const C_JumpToHandler& other);
     virtual ~C_JumpToHandler();
 
+    // Group name -> item key ("JumpTo_Item_<n>") -> item. Keys compare
+    // bytewise: JumpTo_Item_10 comes before JumpTo_Item_2.
     void setMapItems(const ItemMap& items);
     const ItemMap& getMapItems() const;
+    // False, items untouched, when there is no group name. Otherwise items
+    // becomes a copy of the group; true when it is not empty.
     bool getItems(std::string name, ItemGroup& items) const;
 
+    // Clear(name, historyIndex), then appends the items (null ones too) in
+    // vector order under the keys JumpTo_Item_<size + 1>; when that key is
+    // still held by an entry that Clear kept, the next free number is used.
     void addItems(const std::string& name, int historyIndex, const std::vector<I_JumpToItem*>& items);
+    // Empties the label of name first. A negative historyIndex then drops
+    // every group; otherwise the group name loses the items whose source
+    // history index is historyIndex or more (null entries stay), and goes
+    // when it ends up empty.
     void Clear(const std::string& name, int historyIndex);
 
+    // The technician chose item itemKey of group name. Does nothing when
+    // there is no such item. Otherwise records the item's label for the
+    // group, sets the cell's next move to the item's, and hands the item to
+    // the menu service, if one is registered. A registered service of another
+    // type gives Poco::BadCastException, one without an instance
+    // Poco::NullPointerException, after the label and the next move changed.
     void Proceed(const std::string& name, const std::string& itemKey, C_TagCell& cell);
+    // The label of the item last proceeded in group name; empty (and created
+    // so) before any, and again after addItems or Clear on that group.
     const std::string& GetLabelOfProceedItem(const std::string& name);
 
 private:
+    // Hands item to the menu service. The service is looked up once per
+    // process, shared by all handlers; a failed lookup logs one line and is
+    // not retried.
     void ProcessServiceItemSeletected(C_ExecutionEnvironment& env, I_JumpToItem* item);
 
     ItemMap m_mItems;

@@ -1,0 +1,127 @@
+#include <velcore/C_JumpToItem.h>
+
+#include <sstream>
+
+namespace {
+
+const char* const kFlowchartRepository = "MY_FLOWCHARTS";
+
+// "HistoryItem_" and the index in decimal, as a standard stream writes it.
+std::string HistoryItemName(int sourceHistoryIndex)
+{
+    std::ostringstream name;
+    name << "HistoryItem_" << sourceHistoryIndex;
+    return name.str();
+}
+
+C_NextMove JumpToMove()
+{
+    C_NextMove move;
+    move.SetNextMove(E_TAGCELL_NEXTMOVE_JUMPTO);
+    return move;
+}
+
+} // namespace
+
+C_JumpToItem::C_JumpToItem() : m_iSourceHistoryIndex(-1), m_NextMove(JumpToMove()), m_bFilterFlag(false) {}
+
+C_JumpToItem::C_JumpToItem(int sourceHistoryIndex, const std::string& label, int destColumn, int destLine,
+                           const std::string& id, const std::string& flowchartFileName, bool filterFlag)
+    : m_iSourceHistoryIndex(sourceHistoryIndex),
+      m_sItemLabel(label),
+      m_sId(id),
+      m_sFlowchartFileName(flowchartFileName),
+      m_NextMove(JumpToMove()),
+      m_bFilterFlag(filterFlag)
+{
+    m_NextMove.SetDestColumn(destColumn);
+    m_NextMove.SetDestLine(destLine);
+    m_NextMove.SetHistoryItem(HistoryItemName(sourceHistoryIndex));
+}
+
+C_JumpToItem::C_JumpToItem(int sourceHistoryIndex, const std::string& label, const std::string& flowchartFileName,
+                           const std::string& id, bool filterFlag)
+    : m_iSourceHistoryIndex(sourceHistoryIndex),
+      m_sItemLabel(label),
+      m_sId(id),
+      m_sFlowchartFileName(flowchartFileName),
+      m_NextMove(JumpToMove()),
+      m_bFilterFlag(filterFlag)
+{
+    m_NextMove.SetFileName(flowchartFileName, kFlowchartRepository);
+    m_NextMove.SetHistoryItem(HistoryItemName(sourceHistoryIndex));
+}
+
+C_JumpToItem::C_JumpToItem(const C_JumpToItem& other)
+    : I_JumpToItem(other),
+      m_iSourceHistoryIndex(other.getSourceHistoryIndex()),
+      m_sItemLabel(other.getItemLabel()),
+      m_sId(other.getId()),
+      m_sFlowchartFileName(other.getFlowchartFileName()),
+      m_NextMove(other.getNextMove()),
+      m_bFilterFlag(other.getFilterFlag())
+{
+}
+
+C_JumpToItem& C_JumpToItem::operator=(const C_JumpToItem& other)
+{
+    if (this != &other)
+    {
+        m_iSourceHistoryIndex = other.getSourceHistoryIndex();
+        m_sItemLabel = other.getItemLabel();
+        m_NextMove = other.getNextMove();
+    }
+    return *this;
+}
+
+C_JumpToItem::~C_JumpToItem() = default;
+
+void C_JumpToItem::setItemLabel(const std::string& label)
+{
+    m_sItemLabel = label;
+}
+
+void C_JumpToItem::setNextMove(const C_NextMove& nextMove)
+{
+    m_NextMove = nextMove;
+}
+
+void C_JumpToItem::setSourceHistoryIndex(int sourceHistoryIndex)
+{
+    m_iSourceHistoryIndex = sourceHistoryIndex;
+}
+
+bool C_JumpToItem::buildScreenItem(const std::string&, CSmartPtr<GUI_DescrLib::CScreenItem>&)
+{
+    return true;
+}
+
+const C_NextMove& C_JumpToItem::getNextMove() const
+{
+    return m_NextMove;
+}
+
+int C_JumpToItem::getSourceHistoryIndex() const
+{
+    return m_iSourceHistoryIndex;
+}
+
+const std::string& C_JumpToItem::getItemLabel() const
+{
+    return m_sItemLabel;
+}
+
+const std::string& C_JumpToItem::getId() const
+{
+    return m_sId;
+}
+
+const std::string& C_JumpToItem::getFlowchartFileName() const
+{
+    return m_sFlowchartFileName;
+}
+
+const bool C_JumpToItem::getFilterFlag() const
+{
+    return m_bFilterFlag;
+}
