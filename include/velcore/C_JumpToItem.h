@@ -46,6 +46,9 @@ public:
     const bool getFilterFlag() const override;
 
 private:
+    C_JumpToItem(int sourceHistoryIndex, const std::string& label, const std::string& id,
+                 const std::string& flowchartFileName, bool filterFlag, const C_NextMove& nextMove);
+
     int m_iSourceHistoryIndex;
     std::string m_sItemLabel;
     std::string m_sId;

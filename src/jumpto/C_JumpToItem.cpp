@@ -21,35 +21,50 @@ C_NextMove JumpToMove()
     return move;
 }
 
+C_NextMove InFlowchartMove(int sourceHistoryIndex, int destColumn, int destLine)
+{
+    C_NextMove move = JumpToMove();
+    move.SetDestColumn(destColumn);
+    move.SetDestLine(destLine);
+    move.SetHistoryItem(HistoryItemName(sourceHistoryIndex));
+    return move;
+}
+
+C_NextMove OtherFlowchartMove(int sourceHistoryIndex, const std::string& flowchartFileName)
+{
+    C_NextMove move = JumpToMove();
+    move.SetFileName(flowchartFileName, kFlowchartRepository);
+    move.SetHistoryItem(HistoryItemName(sourceHistoryIndex));
+    return move;
+}
+
 } // namespace
 
-C_JumpToItem::C_JumpToItem() : m_iSourceHistoryIndex(-1), m_NextMove(JumpToMove()), m_bFilterFlag(false) {}
+C_JumpToItem::C_JumpToItem() : C_JumpToItem(-1, "", "", "", false, JumpToMove()) {}
 
 C_JumpToItem::C_JumpToItem(int sourceHistoryIndex, const std::string& label, int destColumn, int destLine,
                            const std::string& id, const std::string& flowchartFileName, bool filterFlag)
-    : m_iSourceHistoryIndex(sourceHistoryIndex),
-      m_sItemLabel(label),
-      m_sId(id),
-      m_sFlowchartFileName(flowchartFileName),
-      m_NextMove(JumpToMove()),
-      m_bFilterFlag(filterFlag)
+    : C_JumpToItem(sourceHistoryIndex, label, id, flowchartFileName, filterFlag,
+                   InFlowchartMove(sourceHistoryIndex, destColumn, destLine))
 {
-    m_NextMove.SetDestColumn(destColumn);
-    m_NextMove.SetDestLine(destLine);
-    m_NextMove.SetHistoryItem(HistoryItemName(sourceHistoryIndex));
 }
 
 C_JumpToItem::C_JumpToItem(int sourceHistoryIndex, const std::string& label, const std::string& flowchartFileName,
                            const std::string& id, bool filterFlag)
+    : C_JumpToItem(sourceHistoryIndex, label, id, flowchartFileName, filterFlag,
+                   OtherFlowchartMove(sourceHistoryIndex, flowchartFileName))
+{
+}
+
+C_JumpToItem::C_JumpToItem(int sourceHistoryIndex, const std::string& label, const std::string& id,
+                           const std::string& flowchartFileName, bool filterFlag, const C_NextMove& nextMove)
     : m_iSourceHistoryIndex(sourceHistoryIndex),
       m_sItemLabel(label),
       m_sId(id),
       m_sFlowchartFileName(flowchartFileName),
-      m_NextMove(JumpToMove()),
+      m_NextMove(nextMove),
       m_bFilterFlag(filterFlag)
 {
-    m_NextMove.SetFileName(flowchartFileName, kFlowchartRepository);
-    m_NextMove.SetHistoryItem(HistoryItemName(sourceHistoryIndex));
 }
 
 C_JumpToItem::C_JumpToItem(const C_JumpToItem& other)

@@ -16,34 +16,34 @@ void ExpectMove(const C_NextMove& move, int column, int line, const std::string&
     EXPECT_FALSE(move.IsCritical());
 }
 
+void ExpectValues(const C_JumpToItem& item, int index, const std::string& label, const std::string& id,
+                  const std::string& flowchartFileName, bool filterFlag)
+{
+    EXPECT_EQ(item.getSourceHistoryIndex(), index);
+    EXPECT_EQ(item.getItemLabel(), label);
+    EXPECT_EQ(item.getId(), id);
+    EXPECT_EQ(item.getFlowchartFileName(), flowchartFileName);
+    EXPECT_EQ(item.getFilterFlag(), filterFlag);
+}
+
 TEST(JumpToItem, DefaultItemIsEmptyWithAJumpToMove)
 {
     C_JumpToItem item;
-    EXPECT_EQ(item.getSourceHistoryIndex(), -1);
-    EXPECT_EQ(item.getItemLabel(), "");
-    EXPECT_EQ(item.getId(), "");
-    EXPECT_EQ(item.getFlowchartFileName(), "");
-    EXPECT_FALSE(item.getFilterFlag());
+    ExpectValues(item, -1, "", "", "", false);
     ExpectMove(item.getNextMove(), 0, 0, "", "", "");
 }
 
 TEST(JumpToItem, InFlowchartConstructorSetsColumnLineAndHistoryItem)
 {
     C_JumpToItem item(5, "Label", 2, 7, "id-5", "chart.xml", true);
-    EXPECT_EQ(item.getSourceHistoryIndex(), 5);
-    EXPECT_EQ(item.getItemLabel(), "Label");
-    EXPECT_EQ(item.getId(), "id-5");
-    EXPECT_EQ(item.getFlowchartFileName(), "chart.xml");
-    EXPECT_TRUE(item.getFilterFlag());
+    ExpectValues(item, 5, "Label", "id-5", "chart.xml", true);
     ExpectMove(item.getNextMove(), 2, 7, "", "", "HistoryItem_5");
 }
 
 TEST(JumpToItem, OtherFlowchartConstructorTakesTheFileNameBeforeTheId)
 {
     C_JumpToItem item(3, "Label", "other.xml", "id-3", true);
-    EXPECT_EQ(item.getFlowchartFileName(), "other.xml");
-    EXPECT_EQ(item.getId(), "id-3");
-    EXPECT_TRUE(item.getFilterFlag());
+    ExpectValues(item, 3, "Label", "id-3", "other.xml", true);
     ExpectMove(item.getNextMove(), 0, 0, "other.xml", "MY_FLOWCHARTS", "HistoryItem_3");
 }
 
@@ -67,11 +67,7 @@ TEST(JumpToItem, CopyTakesEverything)
 {
     C_JumpToItem source(4, "Label", "other.xml", "id-4", true);
     C_JumpToItem copy(source);
-    EXPECT_EQ(copy.getSourceHistoryIndex(), 4);
-    EXPECT_EQ(copy.getItemLabel(), "Label");
-    EXPECT_EQ(copy.getId(), "id-4");
-    EXPECT_EQ(copy.getFlowchartFileName(), "other.xml");
-    EXPECT_TRUE(copy.getFilterFlag());
+    ExpectValues(copy, 4, "Label", "id-4", "other.xml", true);
     ExpectMove(copy.getNextMove(), 0, 0, "other.xml", "MY_FLOWCHARTS", "HistoryItem_4");
 }
 
@@ -80,12 +76,8 @@ TEST(JumpToItem, AssignmentTakesIndexLabelAndMoveOnly)
     C_JumpToItem source(4, "Source", "other.xml", "source-id", true);
     C_JumpToItem target(1, "Target", 6, 8, "target-id", "target.xml", false);
     target = source;
-    EXPECT_EQ(target.getSourceHistoryIndex(), 4);
-    EXPECT_EQ(target.getItemLabel(), "Source");
+    ExpectValues(target, 4, "Source", "target-id", "target.xml", false);
     ExpectMove(target.getNextMove(), 0, 0, "other.xml", "MY_FLOWCHARTS", "HistoryItem_4");
-    EXPECT_EQ(target.getId(), "target-id");
-    EXPECT_EQ(target.getFlowchartFileName(), "target.xml");
-    EXPECT_FALSE(target.getFilterFlag());
 
     C_JumpToItem& alias = target;
     target = alias;
