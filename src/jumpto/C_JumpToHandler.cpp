@@ -1,6 +1,7 @@
 #include <velcore/C_JumpToHandler.h>
 
 #include <velcore/C_ServiceRefFinder.h>
+#include <velcore/C_TagCell.h>
 #include <velcore/I_JumpToItem.h>
 
 #include <DebugStream/DebugStream.h>
@@ -111,6 +112,23 @@ void C_JumpToHandler::Clear(const std::string& name, int historyIndex)
 const std::string& C_JumpToHandler::GetLabelOfProceedItem(const std::string& name)
 {
     return m_mLabels[name];
+}
+
+void C_JumpToHandler::Proceed(const std::string& name, const std::string& itemKey, C_TagCell& cell)
+{
+    if (m_mItems.empty())
+        return;
+    auto group = m_mItems.find(name);
+    if (group == m_mItems.end() || group->second.empty())
+        return;
+    auto entry = group->second.find(itemKey);
+    if (entry == group->second.end() || entry->second == nullptr)
+        return;
+
+    I_JumpToItem* item = entry->second;
+    m_mLabels[name] = item->getItemLabel();
+    cell.SetNextMove(item->getNextMove());
+    ProcessServiceItemSeletected(cell.GetExecEnv(), item);
 }
 
 void C_JumpToHandler::ProcessServiceItemSeletected(C_ExecutionEnvironment& env, I_JumpToItem* item)
