@@ -1,0 +1,158 @@
+#include <velcore/C_CryptoManager.h>
+
+#include "OpenSslReference.h"
+#include "support/CapturingChannel.h"
+
+#include <Poco/Crypto/CipherKey.h>
+#include <Poco/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using velcore_test::Bytes;
+
+namespace {
+
+const char* const kCipher = "aes-256-cbc";
+const char* const kPassPhrase = "workshop pass phrase";
+
+// A host's manager: the pass phrase is set at construction, the cipher name
+// only when the manager prepares the key.
+class HostCryptoManager : public C_CryptoManager
+{
+public:
+    HostCryptoManager(const std::string& cipherName, const std::string& passPhrase) : m_sPendingName(cipherName)
+    {
+        m_sEncryptionKey = passPhrase;
+    }
+    void prepareKey() override { m_sCipherName = m_sPendingName; }
+
+private:
+    std::string m_sPendingName;
+};
+
+class ThrowingCryptoManager : public C_CryptoManager
+{
+public:
+    void prepareKey() override { throw Poco::IllegalStateException("no key"); }
+};
+
+// The display text Poco gives for building a key with this cipher name.
+std::string PocoKeyError(const std::string& cipherName)
+{
+    try
+    {
+        Poco::Crypto::CipherKey key(cipherName, kPassPhrase, "", 2000);
+    }
+    catch (const Poco::Exception& e)
+    {
+        return e.displayText();
+    }
+    return "no error";
+}
+
+std::string StripLineBreaks(std::string text)
+{
+    std::string result;
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            result += c;
+    return result;
+}
+
+class CryptoManager : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_log = velcore_test::CapturingChannel::Install(); }
+    void TearDown() override
+    {
+        for (const std::string& line : m_log->Texts())
+            EXPECT_EQ(line.find(kPassPhrase), std::string::npos) << line;
+    }
+
+    velcore_test::CapturingChannel::Ptr m_log;
+};
+
+} // namespace
+
+TEST_F(CryptoManager, PassPhraseIsThereBeforeAnyCall)
+{
+    HostCryptoManager manager(kCipher, kPassPhrase);
+    EXPECT_EQ(manager.getEncryptionKey(), kPassPhrase);
+    HostCryptoManager copy(manager);
+    EXPECT_EQ(copy.getEncryptionKey(), kPassPhrase);
+}
+
+TEST_F(CryptoManager, RoundTripsEmptyAndLongTexts)
+{
+    std::string longText;
+    for (int i = 0; i < 300; ++i)
+        longText += "line " + std::to_string(i) + " of a long text\n";
+    for (const std::string& text : {std::string(), std::string("x"), longText})
+    {
+        SCOPED_TRACE(text.size());
+        HostCryptoManager manager(kCipher, kPassPhrase);
+        const std::string cipherText = manager.encrypt(text);
+        ASSERT_FALSE(cipherText.empty());
+        EXPECT_NE(cipherText, text);
+        HostCryptoManager other(kCipher, kPassPhrase);
+        EXPECT_EQ(other.decrypt(cipherText), text);
+    }
+    EXPECT_TRUE(m_log->Texts().empty());
+}
+
+// The key comes from the pass phrase by EVP_BytesToKey with MD5, no salt and
+// 2000 iterations; the text is the cipher's output in Base64.
+TEST_F(CryptoManager, MatchesOpenSslComputedIndependently)
+{
+    const std::string shortText = "VIN WF0XXXGCDX1234567";
+    const std::string shortExpected = velcore_test::ReferenceBase64(velcore_test::ReferencePassPhraseCipher(
+        kCipher, kPassPhrase, 2000, Bytes(shortText.begin(), shortText.end()), true));
+    HostCryptoManager manager(kCipher, kPassPhrase);
+    EXPECT_EQ(manager.encrypt(shortText), shortExpected);
+
+    // A longer text: Poco breaks its Base64 into lines; the bytes are the same.
+    const std::string longText(500, 'L');
+    const std::string longExpected = velcore_test::ReferenceBase64(velcore_test::ReferencePassPhraseCipher(
+        kCipher, kPassPhrase, 2000, Bytes(longText.begin(), longText.end()), true));
+    EXPECT_EQ(StripLineBreaks(manager.encrypt(longText)), longExpected);
+    EXPECT_EQ(manager.decrypt(longExpected), longText);
+}
+
+TEST_F(CryptoManager, UnknownCipherLogsAndGivesEmptyText)
+{
+    HostCryptoManager manager("no-such-cipher", kPassPhrase);
+    EXPECT_EQ(manager.encrypt("text"), "");
+    EXPECT_EQ(manager.decrypt("dGV4dA=="), "");
+    const std::string error = PocoKeyError("no-such-cipher");
+    EXPECT_EQ(m_log->Texts(), (std::vector<std::string>{"C_CryptoManager::encrypt: POCO EXCEPTION: " + error,
+                                                          "C_CryptoManager::decrypt: POCO EXCEPTION: " + error}));
+}
+
+TEST_F(CryptoManager, UndecryptableTextLogsAndGivesEmptyText)
+{
+    HostCryptoManager other(kCipher, "another pass phrase");
+    const std::string underOtherKey = other.encrypt("a secret of sixteen+");
+    ASSERT_FALSE(underOtherKey.empty());
+    const std::string prefix = "C_CryptoManager::decrypt: POCO EXCEPTION: ";
+    for (const std::string& text : {std::string("%%% not Base64 %%%"), std::string("QUJD"), underOtherKey})
+    {
+        SCOPED_TRACE(text);
+        m_log->Clear();
+        HostCryptoManager manager(kCipher, kPassPhrase);
+        EXPECT_EQ(manager.decrypt(text), "");
+        const auto lines = m_log->Texts();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].compare(0, prefix.size(), prefix), 0) << lines[0];
+        EXPECT_GT(lines[0].size(), prefix.size());
+    }
+}
+
+TEST_F(CryptoManager, ExceptionsOfPrepareKeyReachTheCaller)
+{
+    ThrowingCryptoManager manager;
+    EXPECT_THROW(manager.encrypt("text"), Poco::IllegalStateException);
+    EXPECT_THROW(manager.decrypt("dGV4dA=="), Poco::IllegalStateException);
+    EXPECT_TRUE(m_log->Texts().empty());
+}
