@@ -5,25 +5,47 @@
 #include <stdexcept>
 
 // The block operations are written for several independent blocks at once
-// where a mode allows it (ECB both ways, CBC and CFB decryption): the
-// S-box lookups of four blocks then overlap instead of waiting on each other.
+// where a mode allows it (ECB both ways, CBC and CFB decryption): the S-box
+// lookups of those blocks then overlap instead of waiting on each other.
 
 namespace {
 
 const unsigned int kMaxKeyLength = 56;
 
-inline unsigned int Load32(const unsigned char* p)
+// The block routines must be inlined into the mode loops: a call per block
+// would move the halves through memory.
+#if defined(_MSC_VER)
+#define VEL_BF_INLINE __forceinline
+#elif defined(__GNUC__)
+#define VEL_BF_INLINE inline __attribute__((always_inline))
+#else
+#define VEL_BF_INLINE inline
+#endif
+
+// Big-endian 32-bit words, whatever the machine's byte order.
+VEL_BF_INLINE unsigned int Load32(const unsigned char* p)
 {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    unsigned int v;
+    std::memcpy(&v, p, sizeof(v));
+    return __builtin_bswap32(v);
+#else
     return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
            (static_cast<unsigned int>(p[2]) << 8) | static_cast<unsigned int>(p[3]);
+#endif
 }
 
-inline void Store32(unsigned char* p, unsigned int v)
+VEL_BF_INLINE void Store32(unsigned char* p, unsigned int v)
 {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, sizeof(v));
+#else
     p[0] = static_cast<unsigned char>(v >> 24);
     p[1] = static_cast<unsigned char>(v >> 16);
     p[2] = static_cast<unsigned char>(v >> 8);
     p[3] = static_cast<unsigned char>(v);
+#endif
 }
 
 void CheckBufferLength(unsigned int byteCount)
@@ -32,101 +54,188 @@ void CheckBufferLength(unsigned int byteCount)
         throw std::invalid_argument("Incorrect buffer length");
 }
 
-// Read-only view of a key schedule for the block routines below.
+// Read-only view of a key schedule for the block routines below. The four
+// S-boxes are reached through one base pointer, which leaves registers for
+// the halves of several blocks.
 struct Schedule
 {
-    explicit Schedule(const unsigned int* p, const unsigned int (*s)[256])
-        : P(p), S0(s[0]), S1(s[1]), S2(s[2]), S3(s[3])
-    {
-    }
+    Schedule(const unsigned int* p, const unsigned int (*s)[256]) : P(p), S(s) {}
     const unsigned int* P;
-    const unsigned int* S0;
-    const unsigned int* S1;
-    const unsigned int* S2;
-    const unsigned int* S3;
+    const unsigned int (*S)[256];
 };
 
-#define VEL_BF_F(x) (((k.S0[(x) >> 24] + k.S1[((x) >> 16) & 0xFF]) ^ k.S2[((x) >> 8) & 0xFF]) + k.S3[(x)&0xFF])
+// The round function F over the schedule k in scope.
+#define VEL_BF_F(x) (((k.S[0][(x) >> 24] + k.S[1][((x) >> 16) & 0xFF]) ^ k.S[2][((x) >> 8) & 0xFF]) + k.S[3][(x)&0xFF])
 
-// One Feistel round on one block: y ^= F(x) ^ P[i].
-#define VEL_BF_R1(x, y, i) y ^= VEL_BF_F(x) ^ k.P[i];
+// Fully unrolled loops keep the halves of all blocks in registers.
+#if defined(__clang__) || (defined(__GNUC__) && __GNUC__ >= 8)
+#define VEL_BF_UNROLL _Pragma("GCC unroll 16")
+#else
+#define VEL_BF_UNROLL
+#endif
 
-// The same round on four blocks.
-#define VEL_BF_R4(x, y, i)                                                                                   \
-    {                                                                                                        \
-        const unsigned int p = k.P[i];                                                                       \
-        y##0 ^= VEL_BF_F(x##0) ^ p;                                                                          \
-        y##1 ^= VEL_BF_F(x##1) ^ p;                                                                          \
-        y##2 ^= VEL_BF_F(x##2) ^ p;                                                                          \
-        y##3 ^= VEL_BF_F(x##3) ^ p;                                                                          \
+// Blocks processed together where they are independent of each other: five
+// keep the halves in registers on x86-64 and gave the best throughput.
+const int kLanes = 5;
+
+// Encrypts N independent blocks (l[j], r[j]) in place: the 16 rounds of
+// each block, the rounds of all blocks interleaved.
+template <int N>
+VEL_BF_INLINE void EncryptLanes(const Schedule& k, unsigned int (&l)[N], unsigned int (&r)[N])
+{
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
+        l[j] ^= k.P[0];
+    VEL_BF_UNROLL
+    for (int i = 1; i < 17; i += 2)
+    {
+        const unsigned int p = k.P[i];
+        const unsigned int q = k.P[i + 1];
+        VEL_BF_UNROLL
+        for (int j = 0; j < N; ++j)
+            r[j] ^= VEL_BF_F(l[j]) ^ p;
+        VEL_BF_UNROLL
+        for (int j = 0; j < N; ++j)
+            l[j] ^= VEL_BF_F(r[j]) ^ q;
     }
-
-// The 16 rounds, with the P-array indices i1..i16 in the order used.
-#define VEL_BF_ROUNDS(ROUND, X, Y, i1, i2, i3, i4, i5, i6, i7, i8, i9, i10, i11, i12, i13, i14, i15, i16) \
-    ROUND(X, Y, i1) ROUND(Y, X, i2) ROUND(X, Y, i3) ROUND(Y, X, i4)                                      \
-    ROUND(X, Y, i5) ROUND(Y, X, i6) ROUND(X, Y, i7) ROUND(Y, X, i8)                                      \
-    ROUND(X, Y, i9) ROUND(Y, X, i10) ROUND(X, Y, i11) ROUND(Y, X, i12)                                   \
-    ROUND(X, Y, i13) ROUND(Y, X, i14) ROUND(X, Y, i15) ROUND(Y, X, i16)
-
-// Encrypts the block (l, r) in place.
-inline void EncryptBlock(const Schedule& k, unsigned int& l, unsigned int& r)
-{
-    unsigned int L = l ^ k.P[0];
-    unsigned int R = r;
-    VEL_BF_ROUNDS(VEL_BF_R1, L, R, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)
-    l = R ^ k.P[17];
-    r = L;
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
+    {
+        const unsigned int t = r[j] ^ k.P[17];
+        r[j] = l[j];
+        l[j] = t;
+    }
 }
 
-inline void DecryptBlock(const Schedule& k, unsigned int& l, unsigned int& r)
+// The same rounds with the P-array in reverse order.
+template <int N>
+VEL_BF_INLINE void DecryptLanes(const Schedule& k, unsigned int (&l)[N], unsigned int (&r)[N])
 {
-    unsigned int L = l ^ k.P[17];
-    unsigned int R = r;
-    VEL_BF_ROUNDS(VEL_BF_R1, L, R, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
-    l = R ^ k.P[0];
-    r = L;
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
+        l[j] ^= k.P[17];
+    VEL_BF_UNROLL
+    for (int i = 16; i > 0; i -= 2)
+    {
+        const unsigned int p = k.P[i];
+        const unsigned int q = k.P[i - 1];
+        VEL_BF_UNROLL
+        for (int j = 0; j < N; ++j)
+            r[j] ^= VEL_BF_F(l[j]) ^ p;
+        VEL_BF_UNROLL
+        for (int j = 0; j < N; ++j)
+            l[j] ^= VEL_BF_F(r[j]) ^ q;
+    }
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
+    {
+        const unsigned int t = r[j] ^ k.P[0];
+        r[j] = l[j];
+        l[j] = t;
+    }
 }
 
-// Four independent blocks (l[j], r[j]) in place.
-inline void EncryptBlocks4(const Schedule& k, unsigned int* l, unsigned int* r)
+VEL_BF_INLINE void EncryptBlock(const Schedule& k, unsigned int& l, unsigned int& r)
 {
-    const unsigned int p0 = k.P[0];
-    unsigned int L0 = l[0] ^ p0, L1 = l[1] ^ p0, L2 = l[2] ^ p0, L3 = l[3] ^ p0;
-    unsigned int R0 = r[0], R1 = r[1], R2 = r[2], R3 = r[3];
-    VEL_BF_ROUNDS(VEL_BF_R4, L, R, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16)
-    const unsigned int p17 = k.P[17];
-    l[0] = R0 ^ p17, l[1] = R1 ^ p17, l[2] = R2 ^ p17, l[3] = R3 ^ p17;
-    r[0] = L0, r[1] = L1, r[2] = L2, r[3] = L3;
+    unsigned int al[1] = {l}, ar[1] = {r};
+    EncryptLanes<1>(k, al, ar);
+    l = al[0], r = ar[0];
 }
 
-inline void DecryptBlocks4(const Schedule& k, unsigned int* l, unsigned int* r)
+VEL_BF_INLINE void DecryptBlock(const Schedule& k, unsigned int& l, unsigned int& r)
 {
-    const unsigned int p17 = k.P[17];
-    unsigned int L0 = l[0] ^ p17, L1 = l[1] ^ p17, L2 = l[2] ^ p17, L3 = l[3] ^ p17;
-    unsigned int R0 = r[0], R1 = r[1], R2 = r[2], R3 = r[3];
-    VEL_BF_ROUNDS(VEL_BF_R4, L, R, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
-    const unsigned int p0 = k.P[0];
-    l[0] = R0 ^ p0, l[1] = R1 ^ p0, l[2] = R2 ^ p0, l[3] = R3 ^ p0;
-    r[0] = L0, r[1] = L1, r[2] = L2, r[3] = L3;
+    unsigned int al[1] = {l}, ar[1] = {r};
+    DecryptLanes<1>(k, al, ar);
+    l = al[0], r = ar[0];
 }
 
-// Reads four consecutive blocks from p.
-inline void Load4(const unsigned char* p, unsigned int* l, unsigned int* r)
+// Reads N consecutive blocks from p.
+template <int N>
+VEL_BF_INLINE void LoadBlocks(const unsigned char* p, unsigned int (&l)[N], unsigned int (&r)[N])
 {
-    for (int j = 0; j < 4; ++j)
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
     {
         l[j] = Load32(p + 8 * j);
         r[j] = Load32(p + 8 * j + 4);
     }
 }
 
-inline void Store4(unsigned char* p, const unsigned int* l, const unsigned int* r)
+template <int N>
+VEL_BF_INLINE void StoreBlocks(unsigned char* p, const unsigned int (&l)[N], const unsigned int (&r)[N])
 {
-    for (int j = 0; j < 4; ++j)
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
     {
         Store32(p + 8 * j, l[j]);
         Store32(p + 8 * j + 4, r[j]);
     }
+}
+
+// ECB over independent blocks, kLanes at a time, then one at a time.
+template <bool bEncrypt>
+void ProcessECB(const Schedule& k, const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount)
+{
+    for (; blockCount >= kLanes; blockCount -= kLanes, pInput += 8 * kLanes, pOutput += 8 * kLanes)
+    {
+        unsigned int l[kLanes], r[kLanes];
+        LoadBlocks(pInput, l, r);
+        if (bEncrypt)
+            EncryptLanes(k, l, r);
+        else
+            DecryptLanes(k, l, r);
+        StoreBlocks(pOutput, l, r);
+    }
+    for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
+    {
+        unsigned int l[1], r[1];
+        LoadBlocks(pInput, l, r);
+        if (bEncrypt)
+            EncryptLanes(k, l, r);
+        else
+            DecryptLanes(k, l, r);
+        StoreBlocks(pOutput, l, r);
+    }
+}
+
+// CBC decryption, N blocks a step: out = D(C) xor chain; chain = C. All
+// cipher blocks are read before any output is written, so pOutput may be
+// pInput.
+template <int N>
+VEL_BF_INLINE void DecryptCBCStep(const Schedule& k, const unsigned char* pInput, unsigned char* pOutput,
+                                  unsigned int& cl, unsigned int& cr)
+{
+    unsigned int cipherL[N], cipherR[N], l[N], r[N];
+    LoadBlocks(pInput, cipherL, cipherR);
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
+        l[j] = cipherL[j], r[j] = cipherR[j];
+    DecryptLanes(k, l, r);
+    l[0] ^= cl, r[0] ^= cr;
+    VEL_BF_UNROLL
+    for (int j = 1; j < N; ++j)
+        l[j] ^= cipherL[j - 1], r[j] ^= cipherR[j - 1];
+    cl = cipherL[N - 1], cr = cipherR[N - 1];
+    StoreBlocks(pOutput, l, r);
+}
+
+// CFB decryption, N blocks a step: out = C xor E(previous C); chain = C.
+template <int N>
+VEL_BF_INLINE void DecryptCFBStep(const Schedule& k, const unsigned char* pInput, unsigned char* pOutput,
+                                  unsigned int& cl, unsigned int& cr)
+{
+    unsigned int cipherL[N], cipherR[N], l[N], r[N];
+    LoadBlocks(pInput, cipherL, cipherR);
+    l[0] = cl, r[0] = cr;
+    VEL_BF_UNROLL
+    for (int j = 1; j < N; ++j)
+        l[j] = cipherL[j - 1], r[j] = cipherR[j - 1];
+    EncryptLanes(k, l, r);
+    VEL_BF_UNROLL
+    for (int j = 0; j < N; ++j)
+        l[j] ^= cipherL[j], r[j] ^= cipherR[j];
+    cl = cipherL[N - 1], cr = cipherR[N - 1];
+    StoreBlocks(pOutput, l, r);
 }
 
 } // namespace
@@ -153,20 +262,23 @@ CBlowFish::CBlowFish(unsigned char* ucKey, unsigned int keyLength, const SBlock&
         uiWord ^= uiData;
     }
 
-    SBlock oBlock;
+    // Each result replaces the next two words; later encryptions already use
+    // the words replaced before them.
+    const Schedule k(m_auiPArray, m_auiSBoxes);
+    unsigned int l = 0, r = 0;
     for (unsigned int i = 0; i < 18; i += 2)
     {
-        Encrypt(oBlock);
-        m_auiPArray[i] = oBlock.m_uiLeft;
-        m_auiPArray[i + 1] = oBlock.m_uiRight;
+        EncryptBlock(k, l, r);
+        m_auiPArray[i] = l;
+        m_auiPArray[i + 1] = r;
     }
     for (auto& auiBox : m_auiSBoxes)
     {
         for (unsigned int i = 0; i < 256; i += 2)
         {
-            Encrypt(oBlock);
-            auiBox[i] = oBlock.m_uiLeft;
-            auiBox[i + 1] = oBlock.m_uiRight;
+            EncryptBlock(k, l, r);
+            auiBox[i] = l;
+            auiBox[i + 1] = r;
         }
     }
 }
@@ -240,40 +352,12 @@ unsigned int CBlowFish::F(unsigned int uiValue) const
 
 void CBlowFish::EncryptECB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    const Schedule k(m_auiPArray, m_auiSBoxes);
-    for (; blockCount >= 4; blockCount -= 4, pInput += 32, pOutput += 32)
-    {
-        unsigned int l[4], r[4];
-        Load4(pInput, l, r);
-        EncryptBlocks4(k, l, r);
-        Store4(pOutput, l, r);
-    }
-    for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-    {
-        unsigned int l = Load32(pInput), r = Load32(pInput + 4);
-        EncryptBlock(k, l, r);
-        Store32(pOutput, l);
-        Store32(pOutput + 4, r);
-    }
+    ProcessECB<true>(Schedule(m_auiPArray, m_auiSBoxes), pInput, pOutput, blockCount);
 }
 
 void CBlowFish::DecryptECB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    const Schedule k(m_auiPArray, m_auiSBoxes);
-    for (; blockCount >= 4; blockCount -= 4, pInput += 32, pOutput += 32)
-    {
-        unsigned int l[4], r[4];
-        Load4(pInput, l, r);
-        DecryptBlocks4(k, l, r);
-        Store4(pOutput, l, r);
-    }
-    for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-    {
-        unsigned int l = Load32(pInput), r = Load32(pInput + 4);
-        DecryptBlock(k, l, r);
-        Store32(pOutput, l);
-        Store32(pOutput + 4, r);
-    }
+    ProcessECB<false>(Schedule(m_auiPArray, m_auiSBoxes), pInput, pOutput, blockCount);
 }
 
 // out = E(B xor chain); chain = out
@@ -291,33 +375,14 @@ void CBlowFish::EncryptCBC(const unsigned char* pInput, unsigned char* pOutput, 
     }
 }
 
-// out = D(C) xor chain; chain = C
 void CBlowFish::DecryptCBC(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
     const Schedule k(m_auiPArray, m_auiSBoxes);
     unsigned int cl = m_oCurrentChain.m_uiLeft, cr = m_oCurrentChain.m_uiRight;
-    for (; blockCount >= 4; blockCount -= 4, pInput += 32, pOutput += 32)
-    {
-        unsigned int cipherL[4], cipherR[4];
-        Load4(pInput, cipherL, cipherR);
-        unsigned int l[4] = {cipherL[0], cipherL[1], cipherL[2], cipherL[3]};
-        unsigned int r[4] = {cipherR[0], cipherR[1], cipherR[2], cipherR[3]};
-        DecryptBlocks4(k, l, r);
-        l[0] ^= cl, r[0] ^= cr;
-        for (int j = 1; j < 4; ++j)
-            l[j] ^= cipherL[j - 1], r[j] ^= cipherR[j - 1];
-        cl = cipherL[3], cr = cipherR[3];
-        Store4(pOutput, l, r);
-    }
+    for (; blockCount >= kLanes; blockCount -= kLanes, pInput += 8 * kLanes, pOutput += 8 * kLanes)
+        DecryptCBCStep<kLanes>(k, pInput, pOutput, cl, cr);
     for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-    {
-        const unsigned int nextL = Load32(pInput), nextR = Load32(pInput + 4);
-        unsigned int l = nextL, r = nextR;
-        DecryptBlock(k, l, r);
-        Store32(pOutput, l ^ cl);
-        Store32(pOutput + 4, r ^ cr);
-        cl = nextL, cr = nextR;
-    }
+        DecryptCBCStep<1>(k, pInput, pOutput, cl, cr);
 }
 
 // chain = E(chain); out = B xor chain; chain = out
@@ -335,30 +400,13 @@ void CBlowFish::EncryptCFB(const unsigned char* pInput, unsigned char* pOutput, 
     }
 }
 
-// chain = E(chain); out = C xor chain; chain = C. The inputs of E are the
-// previous cipher blocks, all known in advance.
+// The inputs of E are the previous cipher blocks, all known in advance.
 void CBlowFish::DecryptCFB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
     const Schedule k(m_auiPArray, m_auiSBoxes);
     unsigned int cl = m_oCurrentChain.m_uiLeft, cr = m_oCurrentChain.m_uiRight;
-    for (; blockCount >= 4; blockCount -= 4, pInput += 32, pOutput += 32)
-    {
-        unsigned int cipherL[4], cipherR[4];
-        Load4(pInput, cipherL, cipherR);
-        unsigned int l[4] = {cl, cipherL[0], cipherL[1], cipherL[2]};
-        unsigned int r[4] = {cr, cipherR[0], cipherR[1], cipherR[2]};
-        EncryptBlocks4(k, l, r);
-        for (int j = 0; j < 4; ++j)
-            l[j] ^= cipherL[j], r[j] ^= cipherR[j];
-        cl = cipherL[3], cr = cipherR[3];
-        Store4(pOutput, l, r);
-    }
+    for (; blockCount >= kLanes; blockCount -= kLanes, pInput += 8 * kLanes, pOutput += 8 * kLanes)
+        DecryptCFBStep<kLanes>(k, pInput, pOutput, cl, cr);
     for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-    {
-        const unsigned int nextL = Load32(pInput), nextR = Load32(pInput + 4);
-        EncryptBlock(k, cl, cr);
-        Store32(pOutput, cl ^ nextL);
-        Store32(pOutput + 4, cr ^ nextR);
-        cl = nextL, cr = nextR;
-    }
+        DecryptCFBStep<1>(k, pInput, pOutput, cl, cr);
 }
