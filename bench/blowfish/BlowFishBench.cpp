@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <functional>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>

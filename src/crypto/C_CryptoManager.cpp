@@ -11,10 +11,23 @@ namespace {
 
 const int kIterationCount = 2000;
 
-Poco::Crypto::Cipher* CreateCipher(const std::string& cipherName, const std::string& passPhrase)
+// Builds the key and the cipher and applies operation to the cipher. A Poco
+// exception is logged under operationName and gives an empty result.
+template <typename Operation>
+std::string WithCipher(const char* operationName, const std::string& cipherName, const std::string& passPhrase,
+                       Operation operation)
 {
-    const Poco::Crypto::CipherKey key(cipherName, passPhrase, "", kIterationCount);
-    return Poco::Crypto::CipherFactory::defaultFactory().createCipher(key);
+    try
+    {
+        const Poco::Crypto::CipherKey key(cipherName, passPhrase, "", kIterationCount);
+        Poco::Crypto::Cipher::Ptr pCipher = Poco::Crypto::CipherFactory::defaultFactory().createCipher(key);
+        return operation(*pCipher);
+    }
+    catch (const Poco::Exception& e)
+    {
+        DebugStream::acqFlux(nullptr) << operationName << ": POCO EXCEPTION: " << e.displayText() << dbgstrm_endl;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -29,38 +42,18 @@ C_CryptoManager::~C_CryptoManager() = default;
 
 std::string C_CryptoManager::encrypt(const std::string& plainText)
 {
-    std::string result;
     prepareKey();
-    try
-    {
-        Poco::Crypto::Cipher::Ptr pCipher = CreateCipher(m_sCipherName, m_sEncryptionKey);
-        result = pCipher->encryptString(plainText, Poco::Crypto::Cipher::ENC_BASE64);
-    }
-    catch (const Poco::Exception& e)
-    {
-        DebugStream::acqFlux(nullptr) << "C_CryptoManager::encrypt" << ": POCO EXCEPTION: " << e.displayText()
-                                      << dbgstrm_endl;
-        result.clear();
-    }
-    return result;
+    return WithCipher("C_CryptoManager::encrypt", m_sCipherName, m_sEncryptionKey, [&](Poco::Crypto::Cipher& cipher) {
+        return cipher.encryptString(plainText, Poco::Crypto::Cipher::ENC_BASE64);
+    });
 }
 
 std::string C_CryptoManager::decrypt(const std::string& cipherText)
 {
-    std::string result;
     prepareKey();
-    try
-    {
-        Poco::Crypto::Cipher::Ptr pCipher = CreateCipher(m_sCipherName, m_sEncryptionKey);
-        result = pCipher->decryptString(cipherText, Poco::Crypto::Cipher::ENC_BASE64);
-    }
-    catch (const Poco::Exception& e)
-    {
-        DebugStream::acqFlux(nullptr) << "C_CryptoManager::decrypt" << ": POCO EXCEPTION: " << e.displayText()
-                                      << dbgstrm_endl;
-        result.clear();
-    }
-    return result;
+    return WithCipher("C_CryptoManager::decrypt", m_sCipherName, m_sEncryptionKey, [&](Poco::Crypto::Cipher& cipher) {
+        return cipher.decryptString(cipherText, Poco::Crypto::Cipher::ENC_BASE64);
+    });
 }
 
 const std::string& C_CryptoManager::getEncryptionKey() const

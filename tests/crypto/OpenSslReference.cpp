@@ -86,18 +86,4 @@ std::string ReferenceBase64(const Bytes& data)
     return text;
 }
 
-Bytes ReferenceUnbase64(const std::string& text)
-{
-    Bytes data(text.size() / 4 * 3 + 3);
-    const int length = EVP_DecodeBlock(data.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                       static_cast<int>(text.size()));
-    if (length < 0)
-        throw std::runtime_error("not Base64");
-    std::size_t padding = 0;
-    for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it)
-        ++padding;
-    data.resize(static_cast<std::size_t>(length) - padding);
-    return data;
-}
-
 } // namespace velcore_test

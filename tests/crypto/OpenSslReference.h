@@ -18,8 +18,7 @@ Bytes ReferenceBlowfishCfb64(const Bytes& key, const Bytes& iv, const Bytes& inp
 Bytes ReferencePassPhraseCipher(const std::string& cipherName, const std::string& passPhrase, int iterations,
                                 const Bytes& input, bool encrypt);
 
-// Base64 without line breaks, and its inverse.
+// Base64 without line breaks.
 std::string ReferenceBase64(const Bytes& data);
-Bytes ReferenceUnbase64(const std::string& text);
 
 } // namespace velcore_test
