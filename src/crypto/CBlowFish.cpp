@@ -272,11 +272,16 @@ CBlowFish::CBlowFish(unsigned char* ucKey, unsigned int keyLength, const SBlock&
         m_auiPArray[i] = l;
         m_auiPArray[i + 1] = r;
     }
+    // The P-array is final now; a local copy of it cannot alias the S-box
+    // stores, so it need not be reloaded after each of them.
+    unsigned int auiFinalP[18];
+    std::memcpy(auiFinalP, m_auiPArray, sizeof(auiFinalP));
+    const Schedule kFinalP(auiFinalP, m_auiSBoxes);
     for (auto& auiBox : m_auiSBoxes)
     {
         for (unsigned int i = 0; i < 256; i += 2)
         {
-            EncryptBlock(k, l, r);
+            EncryptBlock(kFinalP, l, r);
             auiBox[i] = l;
             auiBox[i + 1] = r;
         }
