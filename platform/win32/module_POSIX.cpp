@@ -1,6 +1,7 @@
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/module.h>
+#include <win32/systime.h>
 
 #include <Poco/UnicodeConverter.h>
 
@@ -19,6 +20,14 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_THREAD__)
+#define VELWIN32_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VELWIN32_TSAN 1
+#endif
+#endif
 
 // ---------------------------------------------------------------------------
 // Libraries
@@ -154,6 +163,11 @@ struct S_SharedMutex
     // name; a process that opened the old object then starts again.
     std::uint32_t m_uRetired;
     pthread_mutex_t m_mutex;
+    // The kernel id of the owning thread (0: none) and its ownership
+    // levels, so that a thread that does not own the mutex is refused
+    // before it reaches pthread_mutex_unlock. Written by the owner only.
+    std::atomic<DWORD> m_dwOwner;
+    std::uint32_t m_uDepth;
 };
 
 // Byte locks on the shared object's file: byte 0 serialises opening and
@@ -230,6 +244,27 @@ public:
     MutexMapping& operator=(const MutexMapping&) = delete;
 
     bool Valid() const { return m_bValid; }
+    // Bookkeeping of the calling thread's ownership, after each successful
+    // lock (abandoned: the first level of a new owner) and before each
+    // unlock.
+    void Acquired(bool abandoned)
+    {
+        const DWORD self = GetCurrentThreadId();
+        if (abandoned || m_pShared->m_dwOwner.load() != self)
+        {
+            m_pShared->m_dwOwner.store(self);
+            m_pShared->m_uDepth = 0;
+        }
+        ++m_pShared->m_uDepth;
+        ++m_lHeldHere;
+    }
+    bool OwnedByCaller() const { return m_pShared->m_dwOwner.load() == GetCurrentThreadId(); }
+    void Releasing()
+    {
+        if (--m_pShared->m_uDepth == 0)
+            m_pShared->m_dwOwner.store(0);
+        --m_lHeldHere;
+    }
     // Gives up this process's hold on the name, and removes the name when
     // no other process holds it. Once only; called with the registry lock
     // held, at the close of the last handle or at process exit.
@@ -399,12 +434,45 @@ std::shared_ptr<MutexMapping> OpenShared(const std::string& shmName, bool initia
         }
         shared->m_uMagic = kMutexMagic;
         auto mapping = std::make_shared<MutexMapping>(shmName, fd, shared);
+        if (created)
+        {
+            shared->m_dwOwner.store(0);
+            shared->m_uDepth = 0;
+        }
         if (created && initialOwner && pthread_mutex_lock(&shared->m_mutex) == 0)
-            ++mapping->m_lHeldHere;
+            mapping->Acquired(false);
         LockByte(fd, kHolderByte, F_RDLCK, false);
         LockByte(fd, kRegistryByte, F_UNLCK, false);
         return mapping;
     }
+}
+
+// pthread_mutex_timedlock against a deadline milliseconds from now.
+int TimedLock(pthread_mutex_t& mutex, DWORD milliseconds)
+{
+#if defined(VELWIN32_TSAN)
+    // ThreadSanitizer follows a mutex that its owner abandoned only through
+    // pthread_mutex_lock and pthread_mutex_trylock, so its builds poll.
+    const ULONGLONG deadline = GetTickCount64() + milliseconds;
+    for (;;)
+    {
+        const int rc = pthread_mutex_trylock(&mutex);
+        if (rc != EBUSY || GetTickCount64() >= deadline)
+            return rc == EBUSY ? ETIMEDOUT : rc;
+        Sleep(1);
+    }
+#else
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L)
+    {
+        ++deadline.tv_sec;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return pthread_mutex_timedlock(&mutex, &deadline);
+#endif
 }
 
 class MutexObject : public velwin32::KernelObject
@@ -429,26 +497,15 @@ public:
         else if (milliseconds == 0)
             rc = pthread_mutex_trylock(&mutex);
         else
-        {
-            struct timespec deadline;
-            clock_gettime(CLOCK_REALTIME, &deadline);
-            deadline.tv_sec += milliseconds / 1000;
-            deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-            if (deadline.tv_nsec >= 1000000000L)
-            {
-                ++deadline.tv_sec;
-                deadline.tv_nsec -= 1000000000L;
-            }
-            rc = pthread_mutex_timedlock(&mutex, &deadline);
-        }
+            rc = TimedLock(mutex, milliseconds);
         switch (rc)
         {
         case 0:
-            ++m_pMapping->m_lHeldHere;
+            m_pMapping->Acquired(false);
             return WAIT_OBJECT_0;
         case EOWNERDEAD:
             pthread_mutex_consistent(&mutex);
-            ++m_pMapping->m_lHeldHere;
+            m_pMapping->Acquired(true);
             return WAIT_ABANDONED;
         case EBUSY:
         case ETIMEDOUT:
@@ -461,13 +518,18 @@ public:
 
     BOOL Release()
     {
+        if (!m_pMapping->OwnedByCaller())
+        {
+            SetLastError(ERROR_NOT_OWNER);
+            return FALSE;
+        }
+        m_pMapping->Releasing();
         const int rc = pthread_mutex_unlock(&m_pMapping->Mutex());
         if (rc != 0)
         {
             SetLastError(rc == EPERM ? ERROR_NOT_OWNER : velwin32::ErrorFromErrno(rc));
             return FALSE;
         }
-        --m_pMapping->m_lHeldHere;
         return TRUE;
     }
 
@@ -491,7 +553,7 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
             return nullptr;
         }
         if (bInitialOwner && pthread_mutex_lock(&mapping->Mutex()) == 0)
-            ++mapping->m_lHeldHere;
+            mapping->Acquired(false);
     }
     else
     {
