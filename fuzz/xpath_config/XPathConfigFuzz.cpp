@@ -10,6 +10,8 @@
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -32,7 +34,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
     Poco::Logger::root().setChannel(channel);
     Poco::Logger::setChannel("", channel);
-    g_sPath = "/tmp/xpath_config_fuzz." + std::to_string(getpid()) + ".xml";
+    // In memory where the system offers it: the file is rewritten for every input.
+    const std::string directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    g_sPath = directory + "/xpath_config_fuzz." + std::to_string(getpid()) + ".xml";
+    std::atexit([] { std::remove(g_sPath.c_str()); });
     return 0;
 }
 

@@ -181,7 +181,7 @@ enum : off_t
     kHolderByte = 1
 };
 
-bool LockByte(int fd, off_t byte, short type, bool wait)
+struct flock ByteRange(off_t byte, short type)
 {
     struct flock lock;
     std::memset(&lock, 0, sizeof lock);
@@ -189,6 +189,12 @@ bool LockByte(int fd, off_t byte, short type, bool wait)
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
+    return lock;
+}
+
+bool LockByte(int fd, off_t byte, short type, bool wait)
+{
+    struct flock lock = ByteRange(byte, type);
     int rc;
     do
         rc = fcntl(fd, wait ? F_SETLKW : F_SETLK, &lock);
@@ -199,12 +205,7 @@ bool LockByte(int fd, off_t byte, short type, bool wait)
 // Whether another process holds byte kHolderByte.
 bool HasOtherHolders(int fd)
 {
-    struct flock lock;
-    std::memset(&lock, 0, sizeof lock);
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kHolderByte;
-    lock.l_len = 1;
+    struct flock lock = ByteRange(kHolderByte, F_WRLCK);
     if (fcntl(fd, F_GETLK, &lock) != 0)
         return true;
     return lock.l_type != F_UNLCK;
