@@ -50,6 +50,15 @@ typedef HANDLE HLOCAL;
 typedef HANDLE HKEY;
 typedef INT_PTR (*FARPROC)();
 
+// Security attributes of a new kernel object. The POSIX implementation
+// takes them and uses none (its handles are never inherited).
+typedef struct _SECURITY_ATTRIBUTES
+{
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+
 #define WINAPI
 #define CALLBACK
 

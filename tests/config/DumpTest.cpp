@@ -1,0 +1,108 @@
+#include "config/ConfigTestFiles.h"
+#include "support/CapturingChannel.h"
+
+#include <velcore/C_FileConfig.h>
+#include <velcore/C_FileConfigXML.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using config_test::Fixture;
+using config_test::ReadFile;
+using config_test::TempDir;
+using config_test::WriteFile;
+
+// Runs dump in a child process that cannot write what the file system
+// forbids (root, who could, gives up its rights there first), and returns
+// what dump returned.
+bool DumpWithoutPrivileges(const std::function<bool()>& dump)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        _exit(dump() ? 0 : 1);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 3) << "could not drop privileges";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct Writer
+{
+    const char* name;
+    std::function<bool()> load;
+    std::function<bool(const std::string&)> dump;
+};
+
+std::vector<Writer> Writers()
+{
+    return {
+        {"C_FileConfig", [] { return C_FileConfig::GetInstance().load(Fixture("pair.xml")); },
+         [](const std::string& path) { return C_FileConfig::GetInstance().Dump(path); }},
+        {"C_FileConfigXML", [] { return C_FileConfigXML::GetInstance().load(ReadFile(Fixture("pair.xml"))); },
+         [](const std::string& path) { return C_FileConfigXML::GetInstance().Dump(path); }},
+    };
+}
+
+TEST(Dump, FailureReturnsFalseAndLeavesTheOriginalWhole)
+{
+    const std::string original = "<a><b>original</b></a>\n";
+    for (const Writer& writer : Writers())
+    {
+        ASSERT_TRUE(writer.load()) << writer.name;
+
+        // A directory that cannot be written, holding a file that could.
+        TempDir locked;
+        const std::string lockedFile = locked.File("config.xml");
+        WriteFile(lockedFile, original);
+        ASSERT_EQ(chmod(lockedFile.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(locked.Path().c_str(), 0555), 0);
+        EXPECT_FALSE(DumpWithoutPrivileges([&] { return writer.dump(lockedFile); })) << writer.name;
+        EXPECT_EQ(ReadFile(lockedFile), original) << writer.name;
+        EXPECT_EQ(locked.Entries(), std::vector<std::string>{"config.xml"}) << writer.name;
+
+        // A directory in the place of the file, and a missing directory.
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.File("taken").c_str(), 0755), 0);
+        auto channel = velcore_test::CapturingChannel::Install();
+        EXPECT_FALSE(writer.dump(dir.File("taken"))) << writer.name;
+        EXPECT_FALSE(writer.dump(dir.File("missing/config.xml"))) << writer.name;
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{"taken"}) << writer.name;
+        EXPECT_EQ(channel->Texts().size(), 2u) << writer.name;
+
+        // And a success replaces the file.
+        const std::string target = dir.File("config.xml");
+        WriteFile(target, original);
+        EXPECT_TRUE(writer.dump(target)) << writer.name;
+        EXPECT_NE(ReadFile(target).find("<b>x</b>"), std::string::npos) << writer.name;
+    }
+}
+
+TEST(Dump, FailureIsLoggedWithThePath)
+{
+    TempDir dir;
+    const std::string path = dir.File("missing/config.xml");
+    ASSERT_TRUE(C_FileConfig::GetInstance().load(Fixture("pair.xml")));
+    ASSERT_TRUE(C_FileConfigXML::GetInstance().load("<a/>"));
+    auto channel = velcore_test::CapturingChannel::Install();
+    EXPECT_FALSE(C_FileConfig::GetInstance().Dump(path));
+    EXPECT_FALSE(C_FileConfigXML::GetInstance().Dump(path));
+    EXPECT_EQ(channel->TextsFrom(""), (std::vector<std::string>{
+                                          "C_FileConfig: Dump error: Unable to write file '" + path + "'\n",
+                                          "C_FileConfigXML::Dump: unable to write file \"" + path + "\"",
+                                      }));
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "config/ConfigTestFiles.h"
+#include "support/CapturingChannel.h"
+
+#include <velcore/C_FileConfig.h>
+
+#include <gtest/gtest.h>
+#include <libxml/xmlerror.h>
+
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+using config_test::Fixture;
+using config_test::ReadFile;
+using config_test::TempDir;
+using velcore_test::CapturedLine;
+using velcore_test::CapturingChannel;
+
+static_assert(!std::is_copy_constructible<C_FileConfig>::value && !std::is_copy_assignable<C_FileConfig>::value,
+              "a copy would free the document twice");
+
+const std::string kSource = ".\\src\\C_FileConfig";
+
+C_FileConfig& Config()
+{
+    return C_FileConfig::GetInstance();
+}
+
+std::vector<std::string> List(const std::string& xpath)
+{
+    std::vector<std::string> values{"unchanged"};
+    EXPECT_TRUE(Config().GetStringVectorData(xpath, values)) << xpath;
+    return values;
+}
+
+TEST(FileConfig, ReadsTextsListsAndCounts)
+{
+    ASSERT_TRUE(Config().load(Fixture("pair.xml")));
+    auto channel = CapturingChannel::Install();
+
+    std::string text;
+    EXPECT_TRUE(Config().GetData("/a/b", text));
+    EXPECT_EQ(text, "x");
+    EXPECT_EQ(List("/a/b"), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(List("/a/c"), std::vector<std::string>{});
+
+    int count = -1;
+    EXPECT_TRUE(Config().GetCount("/a/b", count));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(Config().GetCount("/a/c", count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(channel->Lines().empty());
+
+    text = "kept";
+    EXPECT_FALSE(Config().GetData("/a/c", text));
+    EXPECT_EQ(text, "kept");
+    const auto lines = channel->Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].m_sSource, kSource);
+    EXPECT_EQ(lines[0].m_sText, "GetData: XPath request: no result found for '/a/c'\n");
+}
+
+TEST(FileConfig, NumberAndBooleanReads)
+{
+    ASSERT_TRUE(Config().load(Fixture("values.xml")));
+    struct Case
+    {
+        std::string xpath;
+        bool ok;
+        int integer;
+        const char* intLog; // default stream, or null
+    };
+    const Case cases[] = {
+        {"/values/up", true, 3, nullptr},
+        {"/values/down", true, -3, nullptr},
+        {"count(/values/*)", true, 9, nullptr},
+        {"/values/word", false, 0, "GetIntData: XPath error: Bad result type\n"},
+        {"/values/huge", false, 0, "GetIntData: XPath error: Bad result type\n"},
+        {"/values/none", false, 0, "GetIntData: XPath error: Bad result type\n"},
+    };
+    for (const Case& c : cases)
+    {
+        auto channel = CapturingChannel::Install();
+        int value = 77;
+        EXPECT_EQ(Config().GetIntData(c.xpath, value), c.ok) << c.xpath;
+        EXPECT_EQ(value, c.integer) << c.xpath;
+        const auto expected = c.intLog ? std::vector<std::string>{c.intLog} : std::vector<std::string>{};
+        EXPECT_EQ(channel->TextsFrom(""), expected) << c.xpath;
+    }
+
+    auto channel = CapturingChannel::Install();
+    double number = 1.0;
+    EXPECT_TRUE(Config().GetDoubleData("/values/down", number));
+    EXPECT_DOUBLE_EQ(number, -3.9);
+    EXPECT_FALSE(Config().GetDoubleData("/values/word", number));
+    EXPECT_EQ(number, 0.0);
+    EXPECT_EQ(channel->Texts(), std::vector<std::string>{"GetDoubleData: XPath error: Bad result type\n"});
+
+    bool flag = true;
+    EXPECT_TRUE(Config().GetBoolData("/values/capital", flag)); // "True" is found, but is not "true"
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(Config().GetBoolData("/values/lower", flag));
+    EXPECT_TRUE(flag);
+    channel->Clear();
+    EXPECT_FALSE(Config().GetBoolData("/values/none", flag));
+    EXPECT_TRUE(flag);
+    const auto lines = channel->Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].m_sSource, kSource);
+    EXPECT_EQ(lines[0].m_sText, "GetData: XPath request: no result found for '/values/none'\n");
+}
+
+TEST(FileConfig, EvaluationFailuresNameTheOperationAndTheCode)
+{
+    ASSERT_TRUE(Config().load(Fixture("pair.xml")));
+    const std::string code = std::to_string(XML_XPATH_EXPR_ERROR);
+    std::string text;
+    int integer = 0;
+    double number = 0;
+    bool flag = false;
+    std::vector<std::string> values{"kept"};
+    struct Case
+    {
+        std::function<bool()> call;
+        std::string log;
+    };
+    const Case cases[] = {
+        {[&] { return Config().GetData("/a/[", text); }, "GetData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetANSIData("/a/[", text); }, "GetData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetBoolData("/a/[", flag); }, "GetBoolData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetIntData("/a/[", integer); }, "GetIntData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetCount("/a/[", integer); }, "GetIntData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetDoubleData("/a/[", number); }, "GetDoubleData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetStringVectorData("/a/[", values); },
+         "GetStringVectorData: XPath error: Unable to eval xpath expression: " + code + " or not a node set\n"},
+        {[&] { return Config().GetANSIStringVectorData("count(/a/b)", values); },
+         "GetStringVectorData: XPath error: Unable to eval xpath expression: 0 or not a node set\n"},
+        {[&] { return Config().SetData("/a/[", "v"); }, "SetData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().SetData("/a/b", "v"); }, "SetData: XPath error: Unable to eval xpath expression: 0\n"},
+        {[&] { return Config().SetData("/", "v"); }, "SetData: XPath error: Unable to eval xpath expression: 0\n"},
+        {[&] { return Config().SetData("/a/b[1]", "\x01"); }, "SetData: XPath error: value is not XML text\n"},
+        {[&] { return Config().SetANSIData("/a/b[1]", "\x02"); }, "SetData: XPath error: value is not XML text\n"},
+        {[&] { return Config().SetData("/a/b[1]", "\xE9t\xE9"); }, "SetData: XPath error: value is not XML text\n"},
+    };
+    for (const Case& c : cases)
+    {
+        auto channel = CapturingChannel::Install();
+        EXPECT_FALSE(c.call()) << c.log;
+        EXPECT_EQ(channel->TextsFrom(""), std::vector<std::string>{c.log});
+    }
+    EXPECT_EQ(values, std::vector<std::string>{"kept"});
+    EXPECT_EQ(List("/a/b"), (std::vector<std::string>{"x", "y"}));
+}
+
+TEST(FileConfig, FailedSecondLoadLeavesNothingLoaded)
+{
+    ASSERT_TRUE(Config().load(Fixture("pair.xml")));
+    for (const std::string broken : {Fixture("broken.xml"), Fixture("missing.xml")})
+    {
+        auto channel = CapturingChannel::Install();
+        EXPECT_FALSE(Config().load(broken));
+        EXPECT_EQ(channel->TextsFrom(""), std::vector<std::string>{"C_FileConfig: XPath error: Unable to parse file !!\n"});
+
+        channel->Clear();
+        std::string text = "kept";
+        int integer = 5;
+        double number = 5;
+        bool flag = true;
+        std::vector<std::string> values{"kept"};
+        EXPECT_FALSE(Config().GetData("/a/b", text));
+        EXPECT_FALSE(Config().GetANSIData("/a/b", text));
+        EXPECT_FALSE(Config().GetIntData("count(/a/b)", integer));
+        EXPECT_FALSE(Config().GetDoubleData("count(/a/b)", number));
+        EXPECT_FALSE(Config().GetBoolData("/a/b", flag));
+        EXPECT_FALSE(Config().GetStringVectorData("/a/b", values));
+        EXPECT_FALSE(Config().GetANSIStringVectorData("/a/b", values));
+        EXPECT_FALSE(Config().GetCount("/a/b", integer));
+        EXPECT_FALSE(Config().SetData("/a/b[1]", "v"));
+        EXPECT_FALSE(Config().SetANSIData("/a/b[1]", "v"));
+        TempDir dir;
+        EXPECT_FALSE(Config().Dump(dir.File("out.xml")));
+        EXPECT_TRUE(dir.Entries().empty());
+        EXPECT_EQ(text, "kept");
+        EXPECT_EQ(integer, 5);
+        EXPECT_EQ(number, 5);
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(values, std::vector<std::string>{"kept"});
+        EXPECT_TRUE(channel->Lines().empty());
+    }
+}
+
+TEST(FileConfig, SetDataChangesMemoryUntilDump)
+{
+    TempDir dir;
+    const std::string path = dir.File("pair.xml");
+    config_test::WriteFile(path, ReadFile(Fixture("pair.xml")));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string before = ReadFile(path);
+    ASSERT_TRUE(Config().load(path));
+
+    // Markup characters are kept as text, in elements and attributes.
+    EXPECT_TRUE(Config().SetData("/a/b[2]", "R&D <x> \"q\""));
+    EXPECT_TRUE(Config().SetData("/a/b[1]", ""));
+    std::string text;
+    EXPECT_TRUE(Config().GetData("/a/b[2]", text));
+    EXPECT_EQ(text, "R&D <x> \"q\"");
+    EXPECT_EQ(ReadFile(path), before);
+
+    EXPECT_TRUE(Config().Dump(path));
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pair.xml"});
+    const std::string written = ReadFile(path);
+    EXPECT_NE(written.find("\n  <b>R&amp;D &lt;x&gt; \"q\"</b>\n"), std::string::npos) << written;
+
+    ASSERT_TRUE(Config().load(path));
+    EXPECT_EQ(List("/a/b"), (std::vector<std::string>{"", "R&D <x> \"q\""}));
+    EXPECT_TRUE(Config().SetData("/a/b[2]/text()", "plain"));
+    EXPECT_TRUE(Config().GetData("/a/b[2]", text));
+    EXPECT_EQ(text, "plain");
+}
+
+TEST(FileConfig, AnsiRoundTrips)
+{
+    ASSERT_TRUE(Config().load(Fixture("values.xml")));
+    struct Case
+    {
+        const char* xpath;
+        const char* ansi;
+    };
+    const Case cases[] = {
+        {"/values/text", "\xE9t\xE9"},
+        {"/values/euro", "\x80"},
+        {"/values/omega", "?"},
+        {"/values/text/@lang", "fr"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string value;
+        EXPECT_TRUE(Config().GetANSIData(c.xpath, value));
+        EXPECT_EQ(value, c.ansi) << c.xpath;
+    }
+    std::vector<std::string> values;
+    EXPECT_TRUE(Config().GetANSIStringVectorData("/values/text | /values/euro | /values/omega | /values/text/@lang",
+                                                 values));
+    // Document order: the attribute comes right after its element.
+    EXPECT_EQ(values, (std::vector<std::string>{"\xE9t\xE9", "fr", "\x80", "?"}));
+
+    TempDir dir;
+    EXPECT_TRUE(Config().SetANSIData("/values/word", "caf\xE9 \x80"));
+    EXPECT_TRUE(Config().SetANSIData("/values/text/@lang", "\xE9"));
+    ASSERT_TRUE(Config().Dump(dir.File("out.xml")));
+    ASSERT_TRUE(Config().load(dir.File("out.xml")));
+    std::string value;
+    EXPECT_TRUE(Config().GetData("/values/word", value));
+    EXPECT_EQ(value, "caf\xC3\xA9 \xE2\x82\xAC");
+    EXPECT_TRUE(Config().GetANSIData("/values/word", value));
+    EXPECT_EQ(value, "caf\xE9 \x80");
+    EXPECT_TRUE(Config().GetData("/values/text/@lang", value));
+    EXPECT_EQ(value, "\xC3\xA9");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "config/ConfigTestFiles.h"
+#include "support/CapturingChannel.h"
+
+#include <velcore/C_LibraryRunTimeLinker.h>
+#include <velcore/ToWideString.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+using velcore_test::CapturingChannel;
+
+static_assert(!std::is_copy_constructible<C_LibraryRunTimeLinker>::value &&
+                  !std::is_copy_assignable<C_LibraryRunTimeLinker>::value,
+              "a copy would free the module twice");
+
+const std::string kSource = ".\\src\\C_LibraryRunTimeLinker";
+const char* const kFixture = VELCORE_FIXTURE_LIBRARY;
+
+// A host's loader: reaches the protected queries.
+class FixtureLoader : public C_LibraryRunTimeLinker
+{
+public:
+    using C_LibraryRunTimeLinker::C_LibraryRunTimeLinker;
+    using C_LibraryRunTimeLinker::GetLibFileName;
+    using C_LibraryRunTimeLinker::IsLibLoaded;
+    using C_LibraryRunTimeLinker::LoadProc;
+
+    int Answer() const
+    {
+        auto answer = reinterpret_cast<int (*)()>(LoadProc("velcore_fixture_answer"));
+        return answer ? answer() : -1;
+    }
+};
+
+TEST(LibraryRunTimeLinker, LoadsByPathAndFindsEntryPoints)
+{
+    auto channel = CapturingChannel::Install();
+    FixtureLoader loader(kFixture);
+    ASSERT_TRUE(loader.IsLibLoaded());
+    EXPECT_EQ(loader.Answer(), 42);
+    auto add = reinterpret_cast<int (*)(int, int)>(loader.LoadProc("velcore_fixture_add"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add(40, 2), 42);
+    EXPECT_EQ(loader.LoadProc("velcore_fixture_missing"), nullptr);
+
+    // A second load is refused silently; the first library stays.
+    EXPECT_FALSE(loader.LoadLib(kFixture));
+    EXPECT_EQ(loader.Answer(), 42);
+    EXPECT_TRUE(channel->Lines().empty());
+
+    char name[512];
+    loader.GetLibFileName(name);
+    EXPECT_STREQ(name, kFixture);
+    EXPECT_TRUE(loader.GetLibFileName(name, sizeof name));
+    EXPECT_STREQ(name, kFixture);
+    char small[8];
+    std::memset(small, 'X', sizeof small);
+    EXPECT_FALSE(loader.GetLibFileName(small, 5));
+    EXPECT_EQ(std::string(small), std::string(kFixture, 4));
+    EXPECT_EQ(small[5], 'X');
+
+    loader.UnloadLib();
+    EXPECT_FALSE(loader.IsLibLoaded());
+    EXPECT_EQ(loader.LoadProc("velcore_fixture_answer"), nullptr);
+    loader.GetLibFileName(name);
+    EXPECT_STREQ(name, "");
+    loader.UnloadLib();
+    EXPECT_TRUE(loader.LoadLib(kFixture));
+    EXPECT_EQ(loader.Answer(), 42);
+}
+
+TEST(LibraryRunTimeLinker, FailedLoadLogsNameCodeAndSystemText)
+{
+    struct Case
+    {
+        std::string name;
+        std::string line;
+    };
+    const std::string longName = "/missing/" + std::string(200, 'n') + ".so";
+    const Case cases[] = {
+        {"velcore_missing.so", "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(velcore_missing.so) failed Error 126: "
+                               "The specified module could not be found.\r\n\n"},
+        {"/none/lib.so", "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(/none/lib.so) failed Error 126: The "
+                         "specified module could not be found.\r\n\n"},
+        // Cut to the 99 characters the message holds.
+        {longName, "C_LibraryRunTimeLinker::LoadLib: " + ("LoadLibrary(" + longName).substr(0, 99) + "\n"},
+    };
+    for (const Case& c : cases)
+    {
+        auto channel = CapturingChannel::Install();
+        FixtureLoader loader;
+        EXPECT_FALSE(loader.LoadLib(c.name.c_str()));
+        EXPECT_FALSE(loader.IsLibLoaded());
+        const auto lines = channel->Lines();
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(lines[0].m_sSource, kSource);
+        EXPECT_EQ(lines[0].m_sText, c.line);
+    }
+}
+
+TEST(LibraryRunTimeLinker, MovesTransferTheOneLoad)
+{
+    // An independent load of the fixture: it must survive the loaders.
+    const std::wstring wide = ToWideString(kFixture);
+    HMODULE own = LoadLibraryExW(wide.c_str(), nullptr, 0);
+    ASSERT_NE(own, nullptr);
+    {
+        FixtureLoader first(kFixture);
+        FixtureLoader second(std::move(first));
+        EXPECT_FALSE(first.IsLibLoaded());
+        EXPECT_EQ(second.Answer(), 42);
+        FixtureLoader third;
+        third = std::move(second);
+        EXPECT_FALSE(second.IsLibLoaded());
+        EXPECT_EQ(third.Answer(), 42);
+        char name[512];
+        third.GetLibFileName(name);
+        EXPECT_STREQ(name, kFixture);
+    }
+    // Had a loader freed the library twice, this last load would be gone.
+    EXPECT_NE(GetProcAddress(own, "velcore_fixture_answer"), nullptr);
+    EXPECT_TRUE(FreeLibrary(own));
+    EXPECT_FALSE(FreeLibrary(own));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(LibraryRunTimeLinker, LoaderErrorCodes)
+{
+    config_test::TempDir dir;
+    config_test::WriteFile(dir.File("text.so"), "not a library, but long enough to have an ELF header's size\n");
+    struct Case
+    {
+        std::string name;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {dir.File("absent.so"), ERROR_MOD_NOT_FOUND},
+        {"", ERROR_MOD_NOT_FOUND},
+        {dir.File("text.so"), ERROR_BAD_EXE_FORMAT},
+    };
+    for (const Case& c : cases)
+    {
+        const std::wstring wide = ToWideString(c.name);
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryExW(wide.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH), nullptr) << c.name;
+        EXPECT_EQ(GetLastError(), c.code) << c.name;
+    }
+    EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(&dir), "x"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+} // namespace
