@@ -1,0 +1,402 @@
+#include <velcore/C_ProcessManager.h>
+
+#include "process/WindowSearch.h"
+
+#include <DebugStream/DebugStream.h>
+#include <VelCtxt/C_Application.h>
+
+#include <cstring>
+#include <locale>
+#include <string>
+#include <vector>
+
+#if defined(_MSC_VER)
+#pragma comment(lib, "vdmdbg.lib")
+#pragma comment(lib, "shell32.lib")
+#pragma comment(lib, "user32.lib")
+#endif
+
+using velcore::process::Check16BitsProcesses;
+using velcore::process::CopyText;
+using velcore::process::Enum16BitsWindowsProc;
+using velcore::process::EnumProcessWindowsProc;
+using velcore::process::IsVirtualDosMachine;
+using velcore::process::PROCESS_MANAGER_STREAM;
+using velcore::process::TaskRecord;
+using velcore::process::TextOrEmpty;
+using velcore::process::WalkProcessSnapshot;
+using velcore::process::WindowRecordCopies;
+
+namespace {
+
+const DWORD FORMAT_FLAGS = 0x1300; // allocate buffer, ignore inserts, from system
+const DWORD USER_DEFAULT_LANGUAGE = 0x400;
+
+DebugStream& ClassStream()
+{
+    return DebugStream::acqFlux(PROCESS_MANAGER_STREAM);
+}
+
+DebugStream& DefaultStream()
+{
+    return DebugStream::acqFlux(nullptr);
+}
+
+// The system text of the last error, or null; free it with LocalFree.
+char* LastErrorText()
+{
+    char* text = nullptr;
+    FormatMessageA(FORMAT_FLAGS, nullptr, GetLastError(), USER_DEFAULT_LANGUAGE, reinterpret_cast<LPSTR>(&text), 0,
+                   nullptr);
+    return text;
+}
+
+// The file-name part of a path: the text after its last separator. A
+// backslash separates on every system, a slash too (Windows accepts both).
+const char* FileNamePart(const char* pPath)
+{
+    if (!pPath)
+        return "";
+    const char* name = pPath;
+    for (const char* p = pPath; *p; ++p)
+        if (*p == '\\' || *p == '/')
+            name = p + 1;
+    return name;
+}
+
+// The executable name narrowed through the global locale, a space for each
+// character that does not narrow.
+std::string NarrowForLog(const wchar_t* name)
+{
+    const std::wstring wide(name);
+    std::string narrow(wide.size(), ' ');
+    std::use_facet<std::ctype<wchar_t>>(std::locale()).narrow(wide.data(), wide.data() + wide.size(), ' ',
+                                                              &narrow[0]);
+    return narrow;
+}
+
+} // namespace
+
+C_ProcessManager::C_ProcessManager() = default;
+
+C_ProcessManager::C_ProcessManager(const C_ProcessManager&) = default;
+
+C_ProcessManager& C_ProcessManager::operator=(const C_ProcessManager&) = default;
+
+C_ProcessManager::~C_ProcessManager() = default;
+
+void C_ProcessManager::LaunchApplication(const char* pCommandLine, C_Application& application, int waitTime,
+                                         int& exitCode)
+{
+    PROCESS_INFORMATION processInfo;
+    std::memset(&processInfo, 0, sizeof processInfo);
+    const std::string prefix =
+        std::string("ProcessManager::LaunchApplication( ") + TextOrEmpty(pCommandLine) + " , " + application.m_sWorkingDir;
+    ClassStream() << prefix << " )" << dbgstrm_endl;
+
+    const char* workingDir = application.m_sWorkingDir.empty() ? nullptr : application.m_sWorkingDir.c_str();
+    if (LaunchExe(pCommandLine, workingDir, application.m_bSeparateVdm, processInfo) != 0)
+    {
+        DefaultStream() << prefix << " ): Launch failed!" << dbgstrm_endl;
+        exitCode = -1;
+        return;
+    }
+
+    if (application.m_iShowMode == 1)
+    {
+        WaitForInputIdle(processInfo.hProcess, 10000);
+        bool shown = false;
+        ShowRunningWindow(application.m_sName.c_str(), application.m_sPath.c_str(), application.m_sType.c_str(),
+                          application.m_sTitle.c_str(), shown);
+    }
+    application.m_uiProcessId = processInfo.dwProcessId;
+
+    if (waitTime != 0)
+    {
+        WaitForSingleObject(processInfo.hProcess, waitTime < 0 ? INFINITE : static_cast<DWORD>(waitTime));
+        DWORD code = 0;
+        if (GetExitCodeProcess(processInfo.hProcess, &code))
+            exitCode = static_cast<int>(code);
+        else
+        {
+            DefaultStream() << prefix << " ): Wait end of process failed! (" << static_cast<unsigned int>(GetLastError())
+                            << ")" << dbgstrm_endl;
+            exitCode = -1;
+        }
+    }
+    else
+        exitCode = 0;
+
+    if (processInfo.hThread)
+        CloseHandle(processInfo.hThread);
+    if (processInfo.hProcess)
+        CloseHandle(processInfo.hProcess);
+}
+
+int C_ProcessManager::LaunchExe(const char* pCommandLine, const char* pWorkingDir, bool bSeparateVdm,
+                                PROCESS_INFORMATION& processInfo)
+{
+    if (!pCommandLine)
+        return -1;
+    ClassStream() << "ProcessManager::LaunchExe( " << pCommandLine << " , "
+                  << (pWorkingDir ? pWorkingDir : "non specified working dir") << " )" << dbgstrm_endl;
+
+    STARTUPINFOA startupInfo;
+    std::memset(&startupInfo, 0, sizeof startupInfo);
+    startupInfo.cb = sizeof startupInfo;
+    startupInfo.dwFlags = STARTF_USESHOWWINDOW;
+    startupInfo.wShowWindow = std::strstr(pCommandLine, ".bat") ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+
+    // CreateProcessA may write into the command line: give it a copy.
+    std::vector<char> commandLine(pCommandLine, pCommandLine + std::strlen(pCommandLine) + 1);
+    const BOOL launched =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, bSeparateVdm ? CREATE_SEPARATE_WOW_VDM : 0,
+                       nullptr, pWorkingDir, &startupInfo, &processInfo);
+    if (!launched)
+    {
+        char* text = LastErrorText();
+        if (text)
+            DefaultStream() << "ProcessManager::LaunchExe(): error = " << text;
+        LocalFree(text);
+    }
+    ClassStream() << "ProcessManager::LaunchExe(): is application launched = " << (launched ? "true" : "false")
+                  << " )" << dbgstrm_endl;
+    if (!launched)
+        return ExecuteExe(pCommandLine, pWorkingDir, bSeparateVdm, processInfo) == 1 ? 0 : -1;
+    return 0;
+}
+
+int C_ProcessManager::ExecuteExe(const char* pCommandLine, const char* pWorkingDir, bool,
+                                 PROCESS_INFORMATION& processInfo)
+{
+    if (!pCommandLine)
+        return -1;
+    ClassStream() << "ProcessManager::ExecuteExe( " << pCommandLine << " , "
+                  << (pWorkingDir ? pWorkingDir : "non specified working dir") << " )" << dbgstrm_endl;
+
+    const std::string commandLine(pCommandLine);
+    std::string file = commandLine;
+    std::string parameters;
+    if (pWorkingDir)
+    {
+        const std::size_t directory = commandLine.find(pWorkingDir);
+        const std::size_t from = directory == std::string::npos ? 0 : directory + std::strlen(pWorkingDir);
+        const std::size_t space = commandLine.find(' ', from);
+        if (space != std::string::npos)
+        {
+            file = commandLine.substr(0, space);
+            parameters = commandLine.substr(space);
+        }
+    }
+
+    SHELLEXECUTEINFOA executeInfo;
+    std::memset(&executeInfo, 0, sizeof executeInfo);
+    executeInfo.cbSize = sizeof executeInfo;
+    executeInfo.fMask = SEE_MASK_NOCLOSEPROCESS;
+    executeInfo.hwnd = nullptr;
+    executeInfo.lpVerb = "open";
+    executeInfo.lpFile = file.c_str();
+    executeInfo.lpParameters = parameters.c_str();
+    executeInfo.lpDirectory = pWorkingDir;
+    executeInfo.nShow = file.find(".bat") != std::string::npos ? SW_SHOWNORMAL : SW_SHOWMINIMIZED;
+    ShellExecuteExA(&executeInfo);
+    const bool launched = reinterpret_cast<INT_PTR>(executeInfo.hInstApp) > 32;
+
+    ClassStream() << "ProcessManager::ExecuteExe( " << file << " , " << parameters
+                  << " ) is launched: " << (launched ? "true" : "false") << dbgstrm_endl;
+    processInfo.hProcess = executeInfo.hProcess;
+    processInfo.dwProcessId = GetProcessId(executeInfo.hProcess);
+
+    if (!launched)
+    {
+        char* text = LastErrorText();
+        DefaultStream() << "ProcessManager::LaunchExe(): error = " << TextOrEmpty(text) << " )"
+                        << "\n";
+        LocalFree(text);
+    }
+    return launched ? 1 : 0;
+}
+
+void C_ProcessManager::ShowRunningWindow(const char* pName, const char* pPath, const char*, const char* pTitle,
+                                         bool& pShown)
+{
+    if (!pName)
+    {
+        DefaultStream() << "C_ProcessManager::ShowRunningWindow: Error, application name empty.\n";
+        return;
+    }
+    pShown = false;
+    const char* title = pTitle && *pTitle ? pTitle : nullptr;
+    const char* executable = FileNamePart(pPath);
+
+    tagWNDINFO record;
+    std::memset(&record, 0, sizeof record);
+    WindowRecordCopies copies(record, title, pPath);
+    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const char* name) {
+        if (IsVirtualDosMachine(name))
+        {
+            TaskRecord task(pName, pPath, title);
+            VDMEnumTaskWOWEx(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
+            EnumWindows(Enum16BitsWindowsProc, reinterpret_cast<LPARAM>(&record));
+            return task.bFound;
+        }
+        if (_stricmp(name, executable) != 0)
+            return false;
+        record.dwProcessId = entry.th32ProcessID;
+        EnumWindows(EnumProcessWindowsProc, reinterpret_cast<LPARAM>(&record));
+        return record.hWnd != nullptr;
+    });
+    if (!walked)
+    {
+        DefaultStream() << "ProcessManager::ShowRunningWindow(): Unable to get the snapshot of processes.\n";
+        return;
+    }
+    if (!ForceForegroundWindow(record.hWnd))
+        DefaultStream() << "ProcessManager::ShowRunningWindow(): Unable to force focus.\n";
+}
+
+bool C_ProcessManager::IsWindowVisible(const char* pName, const char* pPath, const char* pType, const char* pTitle,
+                                       bool& pIsVisible)
+{
+    if (!pName)
+        return false;
+    tagWNDINFO record;
+    std::memset(&record, 0, sizeof record);
+    if (GetWindowInfo(pName, pPath, pType, pTitle, &record) && ::IsWindowVisible(record.hWnd))
+    {
+        pIsVisible = true;
+        return true;
+    }
+    pIsVisible = false;
+    return false;
+}
+
+bool C_ProcessManager::GetWindowInfo(const char* pName, const char* pPath, const char*, const char* pTitle,
+                                     tagWNDINFO* pWndInfo)
+{
+    if (!pWndInfo)
+        return false;
+    bool virtualDosMachine = false;
+    bool found = false;
+    DWORD processId = 0;
+    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const char* name) {
+        if (IsVirtualDosMachine(name))
+        {
+            virtualDosMachine = true;
+            TaskRecord task(pName, pPath, pTitle);
+            VDMEnumTaskWOWEx(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
+            found = task.bFound;
+        }
+        else
+            found = pName && _stricmp(name, pName) == 0;
+        if (found)
+            processId = entry.th32ProcessID;
+        return found;
+    });
+    if (!walked)
+        return false;
+
+    pWndInfo->hWnd = nullptr;
+    WindowRecordCopies copies(*pWndInfo, pTitle, pPath);
+    if (found)
+    {
+        pWndInfo->dwProcessId = processId;
+        EnumWindows(EnumProcessWindowsProc, reinterpret_cast<LPARAM>(pWndInfo));
+    }
+    else if (virtualDosMachine)
+        EnumWindows(Enum16BitsWindowsProc, reinterpret_cast<LPARAM>(pWndInfo));
+    return pWndInfo->hWnd != nullptr;
+}
+
+bool C_ProcessManager::IsProcessRunning(const char* pName, const char* pPath, const char* pType, const char* pTitle,
+                                        bool& pIsRunning, unsigned int processId)
+{
+    const char* executable = FileNamePart(pPath);
+    DebugStream& stream = ClassStream();
+    stream << "ProcessManager::IsProcessRunning = Begin check process | Parameters list : name=" << TextOrEmpty(pName)
+           << ", path=" << TextOrEmpty(pPath) << ", type=" << TextOrEmpty(pType) << ", title=" << TextOrEmpty(pTitle)
+           << "\n";
+
+    bool running = false;
+    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const char* name) {
+        stream << "ProcessManager::IsProcessRunning = Process name : " << NarrowForLog(entry.szExeFile) << "\n";
+        if (IsVirtualDosMachine(name))
+        {
+            stream << "ProcessManager::IsProcessRunning = Find NTVDM | File name=" << NarrowForLog(entry.szExeFile)
+                   << "\n";
+            Is16bitsModuleRunningEx(pName, pTitle, processId, running);
+        }
+        else
+            running = _stricmp(name, executable) == 0 && entry.th32ProcessID == processId;
+        Sleep(0);
+        return running;
+    });
+    if (!walked)
+    {
+        DefaultStream() << "ProcessManager::IsProcessRunning(): Unable to get the snapshot of processes.\n";
+        return false;
+    }
+    pIsRunning = running;
+    return true;
+}
+
+bool C_ProcessManager::Is16bitsModuleRunningEx(const char* pModuleName, const char* pTitle, unsigned int processId,
+                                               bool& pIsRunning)
+{
+    ClassStream() << "ProcessManagement::Is16bitsModuleRunningEx(pModuleName='" << TextOrEmpty(pModuleName)
+                  << "', pModuleName='" << TextOrEmpty(pTitle) << "', pIsRunning=" << static_cast<int>(pIsRunning)
+                  << ")\n";
+    tagWNDINFO record;
+    std::memset(&record, 0, sizeof record);
+    WindowRecordCopies copies(record, pTitle, nullptr);
+    EnumWindows(Enum16BitsWindowsProc, reinterpret_cast<LPARAM>(&record));
+    DWORD windowProcessId = 0;
+    if (record.hWnd)
+        GetWindowThreadProcessId(record.hWnd, &windowProcessId);
+    pIsRunning = record.hWnd != nullptr && windowProcessId == processId;
+    return true;
+}
+
+HWND C_ProcessManager::ForceForegroundProcessWindow(HANDLE process)
+{
+    const DWORD processId = GetProcessId(process);
+    AllowSetForegroundWindow(processId);
+    tagWNDINFO record;
+    std::memset(&record, 0, sizeof record);
+    {
+        WindowRecordCopies copies(record, nullptr, nullptr);
+        record.dwProcessId = processId;
+        EnumWindows(EnumProcessWindowsProc, reinterpret_cast<LPARAM>(&record));
+    }
+    return ForceForegroundWindow(record.hWnd);
+}
+
+HWND C_ProcessManager::ForceForegroundWindow(HWND window)
+{
+    if (!window)
+        return nullptr;
+    HWND foreground = GetForegroundWindow();
+    if (!foreground)
+    {
+        SetForegroundWindow(window);
+        return nullptr;
+    }
+    if (foreground == window)
+        return nullptr;
+    const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
+    const DWORD currentThread = GetCurrentThreadId();
+    if (foregroundThread == currentThread)
+    {
+        SetForegroundWindow(window);
+        return foreground;
+    }
+    if (foregroundThread == 0)
+        return foreground;
+    if (!AttachThreadInput(currentThread, foregroundThread, TRUE))
+        return nullptr;
+    BringWindowToTop(window);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(window);
+    AttachThreadInput(currentThread, foregroundThread, FALSE);
+    return foreground;
+}
