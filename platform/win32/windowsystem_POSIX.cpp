@@ -409,7 +409,7 @@ WindowId Session::FocusWindow()
     Window focus = None;
     int revert = 0;
     XGetInputFocus(CurrentDisplay(), &focus, &revert);
-    if (focus == None || focus == PointerRoot)
+    if (focus == None || focus == PointerRoot || focus == Root())
         return None;
     // Climb to the child of the root that holds the focus window.
     for (;;)

@@ -42,12 +42,11 @@ DebugStream& DefaultStream()
     return DebugStream::acqFlux(nullptr);
 }
 
-// The system text of the last error, or null; free it with LocalFree.
-char* LastErrorText()
+// The system text of an error code, or null; free it with LocalFree.
+char* ErrorText(DWORD error)
 {
     char* text = nullptr;
-    FormatMessageA(FORMAT_FLAGS, nullptr, GetLastError(), USER_DEFAULT_LANGUAGE, reinterpret_cast<LPSTR>(&text), 0,
-                   nullptr);
+    FormatMessageA(FORMAT_FLAGS, nullptr, error, USER_DEFAULT_LANGUAGE, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     return text;
 }
 
@@ -154,7 +153,7 @@ int C_ProcessManager::LaunchExe(const char* pCommandLine, const char* pWorkingDi
                        nullptr, pWorkingDir, &startupInfo, &processInfo);
     if (!launched)
     {
-        char* text = LastErrorText();
+        char* text = ErrorText(GetLastError());
         if (text)
             DefaultStream() << "ProcessManager::LaunchExe(): error = " << text;
         LocalFree(text);
@@ -200,6 +199,8 @@ int C_ProcessManager::ExecuteExe(const char* pCommandLine, const char* pWorkingD
     executeInfo.lpDirectory = pWorkingDir;
     executeInfo.nShow = file.find(".bat") != std::string::npos ? SW_SHOWNORMAL : SW_SHOWMINIMIZED;
     ShellExecuteExA(&executeInfo);
+    // Kept before GetProcessId, which sets its own error for a null handle.
+    const DWORD error = GetLastError();
     const bool launched = reinterpret_cast<INT_PTR>(executeInfo.hInstApp) > 32;
 
     ClassStream() << "ProcessManager::ExecuteExe( " << file << " , " << parameters
@@ -209,7 +210,7 @@ int C_ProcessManager::ExecuteExe(const char* pCommandLine, const char* pWorkingD
 
     if (!launched)
     {
-        char* text = LastErrorText();
+        char* text = ErrorText(error);
         DefaultStream() << "ProcessManager::LaunchExe(): error = " << TextOrEmpty(text) << " )"
                         << "\n";
         LocalFree(text);

@@ -1,0 +1,273 @@
+// The process manager with real child processes, without a display.
+#include "ProcessTestSupport.h"
+#include "support/CapturingChannel.h"
+
+#include <velcore/C_ProcessManager.h>
+
+#include <VelCtxt/C_Application.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace velcore_test;
+
+namespace {
+
+const std::string CLASS_STREAM = ".\\src\\C_ProcessManager";
+
+C_Application Application(const std::string& name, const std::string& path, const std::string& workingDir = "",
+                          int showMode = 0)
+{
+    C_Application application;
+    application.m_sName = name;
+    application.m_sPath = path;
+    application.m_sWorkingDir = workingDir;
+    application.m_sType = "exe";
+    application.m_iShowMode = showMode;
+    return application;
+}
+
+// The id of a process that has ended and been reaped.
+DWORD EndedPid()
+{
+    StartedProcess ended(ChildProgram() + " exit 0");
+    WaitForSingleObject(ended.Info().hProcess, INFINITE);
+    return ended.Pid();
+}
+
+TEST(ProcessManager, LaunchWaitsAsAskedAndReportsTheExitCode)
+{
+    struct S_Case
+    {
+        std::string m_sArguments;
+        int m_iWaitTime;
+        int m_iExitCode;
+    } const cases[] = {
+        {"exit 7 3000", 0, 0},        // no wait: 0 at once
+        {"exit 3", -1, 3},            // without limit
+        {"exit 5 200", 10000, 5},     // ends within the wait
+        {"sleep 5000", 100, 259},     // still running: STILL_ACTIVE
+    };
+    C_ProcessManager manager;
+    for (const S_Case& launch : cases)
+    {
+        C_Application application = Application("vel_child", ChildProgram());
+        int exitCode = -99;
+        const DWORD start = GetTickCount();
+        manager.LaunchApplication((ChildProgram() + " " + launch.m_sArguments).c_str(), application, launch.m_iWaitTime,
+                                  exitCode);
+        KillAtExit cleanup(application.m_uiProcessId);
+        EXPECT_EQ(exitCode, launch.m_iExitCode) << launch.m_sArguments;
+        ASSERT_NE(application.m_uiProcessId, 0u) << launch.m_sArguments;
+        if (launch.m_iWaitTime == 0)
+        {
+            EXPECT_LT(GetTickCount() - start, 2500u) << "no wait";
+            bool running = false;
+            EXPECT_TRUE(manager.IsProcessRunning("vel_child", ChildProgram().c_str(), "exe", "", running,
+                                                 application.m_uiProcessId));
+            EXPECT_TRUE(running) << "the stored id is the started process";
+        }
+    }
+}
+
+TEST(ProcessManager, FailedLaunchGivesMinusOneAndLogsEachStep)
+{
+    CapturingChannel::Ptr log = CapturingChannel::Install();
+    C_ProcessManager manager;
+    C_Application application = Application("tool", "/opt/tool");
+    application.m_uiProcessId = 4242;
+    int exitCode = 0;
+    manager.LaunchApplication("velcore_no_such_program_x", application, 1000, exitCode);
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_EQ(application.m_uiProcessId, 4242u) << "the process id is left as it was";
+
+    const std::string notFound = "ProcessManager::LaunchExe(): error = The system cannot find the file specified.\r\n";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {CLASS_STREAM, "ProcessManager::LaunchApplication( velcore_no_such_program_x ,  )"},
+        {CLASS_STREAM, "ProcessManager::LaunchExe( velcore_no_such_program_x , non specified working dir )"},
+        {"", notFound},
+        {CLASS_STREAM, "ProcessManager::LaunchExe(): is application launched = false )"},
+        {CLASS_STREAM, "ProcessManager::ExecuteExe( velcore_no_such_program_x , non specified working dir )"},
+        {CLASS_STREAM, "ProcessManager::ExecuteExe( velcore_no_such_program_x ,  ) is launched: false"},
+        {"", notFound},
+        {"", " )\n"},
+        {"", "ProcessManager::LaunchApplication( velcore_no_such_program_x ,  ): Launch failed!"},
+    };
+    std::vector<std::pair<std::string, std::string>> lines;
+    for (const CapturedLine& line : log->Lines())
+        lines.emplace_back(line.m_sSource, line.m_sText);
+    EXPECT_EQ(lines, expected);
+
+    int nullCode = 0;
+    manager.LaunchApplication(nullptr, application, 0, nullCode);
+    EXPECT_EQ(nullCode, -1) << "a null command line launches nothing";
+}
+
+TEST(ProcessManager, LaunchRunsInTheWorkingDirectoryWithoutAShell)
+{
+    TempDir dir;
+    C_ProcessManager manager;
+    C_Application application = Application("vel_child", ChildProgram(), dir.Path());
+    int exitCode = -99;
+    const std::string commandLine = ChildProgram() + " args out \"a b\" ; touch PWNED";
+    manager.LaunchApplication(commandLine.c_str(), application, -1, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(SplitFields(ReadFile(dir.File("out"))),
+              (std::vector<std::string>{dir.Path(), "a b", ";", "touch", "PWNED"}));
+    EXPECT_NE(access(dir.File("PWNED").c_str(), F_OK), 0);
+}
+
+TEST(ProcessManager, DocumentsFallBackToTheShellSplitAfterTheWorkingDirectory)
+{
+    TempDir dir;
+    WriteFile(dir.File("report.txt"), "text");
+    WriteFile(dir.File("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir.File("opened") + "\"\n", true);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (dir.Path() + ":" + savedPath).c_str(), 1);
+
+    CapturingChannel::Ptr log = CapturingChannel::Install();
+    C_ProcessManager manager;
+    C_Application application = Application("report", dir.File("report.txt"), dir.Path());
+    int exitCode = -99;
+    manager.LaunchApplication((dir.File("report.txt") + " extra").c_str(), application, -1, exitCode);
+    setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_EQ(exitCode, 0) << "the opener's exit code";
+    EXPECT_NE(application.m_uiProcessId, 0u);
+    EXPECT_EQ(ReadFile(dir.File("opened")), dir.File("report.txt"));
+    EXPECT_TRUE(log->Contains("ProcessManager::LaunchExe(): error = Access is denied.\r\n"));
+    EXPECT_TRUE(log->Contains("ProcessManager::ExecuteExe( " + dir.File("report.txt") + " ,  extra ) is launched: true"));
+}
+
+TEST(ProcessManager, RunningNeedsTheExecutableNameAndTheProcessId)
+{
+    StartedProcess first(ChildProgram() + " sleep -1");
+    StartedProcess second(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(first.Started() && second.Started());
+    const DWORD ended = EndedPid();
+    const std::string path = ChildProgram();
+    struct S_Case
+    {
+        const char* m_pPath;
+        DWORD m_dwPid;
+        bool m_bRunning;
+    } const cases[] = {
+        {path.c_str(), first.Pid(), true},
+        {"C:\\Tools\\VEL_CHILD", first.Pid(), true}, // the part after the last backslash, any case
+        {path.c_str(), second.Pid(), true},
+        {path.c_str(), ended, false},
+        {"/usr/bin/other_tool", first.Pid(), false},
+        {"", first.Pid(), false},
+        {nullptr, first.Pid(), false},
+    };
+    C_ProcessManager manager;
+    for (const S_Case& check : cases)
+    {
+        bool running = !check.m_bRunning;
+        EXPECT_TRUE(manager.IsProcessRunning("tool", check.m_pPath, "exe", "", running, check.m_dwPid));
+        EXPECT_EQ(running, check.m_bRunning) << (check.m_pPath ? check.m_pPath : "(null)") << " " << check.m_dwPid;
+    }
+
+    // Once the first instance ended, the second one (same executable, other
+    // id) does not stand in for it.
+    kill(static_cast<pid_t>(first.Pid()), SIGTERM);
+    ASSERT_EQ(WaitForSingleObject(first.Info().hProcess, 10000), WAIT_OBJECT_0);
+    bool running = true;
+    manager.IsProcessRunning("tool", path.c_str(), "exe", "", running, first.Pid());
+    EXPECT_FALSE(running);
+    manager.IsProcessRunning("tool", path.c_str(), "exe", "", running, second.Pid());
+    EXPECT_TRUE(running);
+}
+
+TEST(ProcessManager, RunningCheckLogsTheWalkUpToTheMatch)
+{
+    StartedProcess child(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(child.Started());
+    CapturingChannel::Ptr log = CapturingChannel::Install();
+    C_ProcessManager manager;
+    bool running = false;
+    manager.IsProcessRunning("tool", ChildProgram().c_str(), "exe", "Main", running, child.Pid());
+    ASSERT_TRUE(running);
+    const std::vector<std::string> lines = log->TextsFrom(CLASS_STREAM);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "ProcessManager::IsProcessRunning = Begin check process | Parameters list : name=tool, path=" +
+                                 ChildProgram() + ", type=exe, title=Main\n");
+    EXPECT_EQ(lines.back(), "ProcessManager::IsProcessRunning = Process name : vel_child\n")
+        << "the walk stops at the matching process";
+
+    log->Clear();
+    running = true;
+    EXPECT_TRUE(manager.IsProcessRunning(nullptr, nullptr, nullptr, nullptr, running, child.Pid()));
+    EXPECT_FALSE(running);
+    EXPECT_EQ(log->TextsFrom(CLASS_STREAM).front(),
+              "ProcessManager::IsProcessRunning = Begin check process | Parameters list : name=, path=, type=, title=\n");
+}
+
+TEST(ProcessManager, ZombieDoesNotCountAsRunning)
+{
+    // A child started behind the layer's back, ended and not yet reaped.
+    pid_t zombie = -1;
+    const std::string program = ChildProgram();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("exit"), const_cast<char*>("0"), nullptr};
+    ASSERT_EQ(posix_spawn(&zombie, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+    ASSERT_TRUE(ProcessExists(zombie));
+
+    C_ProcessManager manager;
+    bool running = true;
+    EXPECT_TRUE(manager.IsProcessRunning("tool", program.c_str(), "exe", "", running, static_cast<DWORD>(zombie)));
+    EXPECT_FALSE(running);
+    waitpid(zombie, nullptr, 0);
+}
+
+TEST(ProcessManager, LaunchedApplicationIsReapedAfterItEnds)
+{
+    C_ProcessManager manager;
+    C_Application application = Application("vel_child", ChildProgram());
+    int exitCode = -99;
+    manager.LaunchApplication((ChildProgram() + " exit 0 100").c_str(), application, 0, exitCode);
+    ASSERT_NE(application.m_uiProcessId, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(static_cast<pid_t>(application.m_uiProcessId)); }))
+        << "the handles were closed at once; the ended child must not stay a zombie";
+}
+
+TEST(ProcessManager, WithoutADisplayWindowSearchesFindNothing)
+{
+    CapturingChannel::Ptr log = CapturingChannel::Install();
+    C_ProcessManager manager;
+    StartedProcess child(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(child.Started());
+
+    bool shown = true;
+    manager.ShowRunningWindow(nullptr, ChildProgram().c_str(), "exe", "", shown);
+    EXPECT_TRUE(shown) << "a null name leaves the flag untouched";
+    EXPECT_EQ(log->TextsFrom(""),
+              std::vector<std::string>{"C_ProcessManager::ShowRunningWindow: Error, application name empty.\n"});
+    manager.ShowRunningWindow("vel_child", ChildProgram().c_str(), "exe", "", shown);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(log->Contains("ProcessManager::ShowRunningWindow(): Unable to force focus.\n"));
+
+    bool visible = true;
+    EXPECT_FALSE(manager.IsWindowVisible(nullptr, nullptr, nullptr, nullptr, visible));
+    EXPECT_TRUE(visible) << "a null name leaves the flag untouched";
+    EXPECT_FALSE(manager.IsWindowVisible("vel_child", ChildProgram().c_str(), "exe", "", visible));
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(manager.ForceForegroundWindow(nullptr), nullptr);
+    EXPECT_EQ(manager.ForceForegroundProcessWindow(child.Info().hProcess), nullptr);
+
+    // Show mode 1 does not wait ten seconds for a window that cannot come.
+    C_Application application = Application("vel_child", ChildProgram(), "", 1);
+    int exitCode = -99;
+    const DWORD start = GetTickCount();
+    manager.LaunchApplication((ChildProgram() + " sleep -1").c_str(), application, 0, exitCode);
+    KillAtExit cleanup(application.m_uiProcessId);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_LT(GetTickCount() - start, 5000u);
+}
+
+} // namespace

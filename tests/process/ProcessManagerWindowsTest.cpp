@@ -1,0 +1,205 @@
+// The process manager's window searches and foreground handling on a real
+// X server (Xvfb) without a window manager.
+#include "ProcessTestSupport.h"
+#include "support/CapturingChannel.h"
+
+#include <velcore/C_ProcessManager.h>
+
+#include <VelCtxt/C_Application.h>
+
+#include <cctype>
+
+using namespace velcore_test;
+
+namespace {
+
+// Reaches the protected window search.
+class SearchingManager : public C_ProcessManager
+{
+public:
+    using C_ProcessManager::GetWindowInfo;
+};
+
+class ProcessManagerWindows : public XServerTest
+{
+protected:
+    std::vector<HWND> Open(const std::string& program, const std::string& arguments, std::size_t count)
+    {
+        m_clients.emplace_back(new StartedProcess(program + " " + arguments));
+        EXPECT_TRUE(m_clients.back()->Started());
+        EXPECT_TRUE(WaitForWindows(m_clients.back()->Pid(), count)) << arguments;
+        return WindowsOf(m_clients.back()->Pid());
+    }
+    const StartedProcess& Client() const { return *m_clients.back(); }
+
+    std::vector<std::unique_ptr<StartedProcess>> m_clients;
+    SearchingManager m_manager;
+    const std::string m_sPath = UniqueWindowsProgram();
+    const std::string m_sName = FileNamePart(m_sPath);
+};
+
+TEST_F(ProcessManagerWindows, FindsTheProcessWindowByTitlePrefix)
+{
+    const std::vector<HWND> windows = Open(m_sPath, "\"Alpha Tool\" \"Beta Tool\"", 2);
+    std::string upper = m_sName;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    struct S_Case
+    {
+        std::string m_sName;
+        const char* m_pTitle;
+        bool m_bVisible;
+    } const cases[] = {
+        {m_sName, "Beta", true},
+        {upper, "Alpha Tool", true}, // the name in any case
+        {m_sName, "Gamma", false},
+        {m_sName, "alpha", false}, // the prefix is case-sensitive
+        {"nobody", "No such window", false},
+    };
+    for (const S_Case& search : cases)
+    {
+        bool visible = !search.m_bVisible;
+        EXPECT_EQ(m_manager.IsWindowVisible(search.m_sName.c_str(), m_sPath.c_str(), "exe", search.m_pTitle, visible),
+                  search.m_bVisible)
+            << search.m_sName << " " << search.m_pTitle;
+        EXPECT_EQ(visible, search.m_bVisible) << search.m_sName << " " << search.m_pTitle;
+    }
+
+    tagWNDINFO record{};
+    ASSERT_TRUE(m_manager.GetWindowInfo(m_sName.c_str(), m_sPath.c_str(), "exe", "Alpha", &record));
+    EXPECT_EQ(record.dwProcessId, Client().Pid());
+    EXPECT_EQ(TextOf(record.hWnd), "Alpha Tool");
+    EXPECT_EQ(record.pTitle, nullptr) << "the copies are freed";
+    EXPECT_EQ(record.pPath, nullptr);
+
+    // Hidden, the window is no longer visible.
+    ShowWindow(windows[1], SW_HIDE);
+    bool visible = true;
+    EXPECT_FALSE(m_manager.IsWindowVisible(m_sName.c_str(), m_sPath.c_str(), "exe", "Alpha", visible));
+    EXPECT_FALSE(visible);
+}
+
+TEST_F(ProcessManagerWindows, WithoutTitleAnEmptyFirstWindowGivesWayToTheNext)
+{
+    // Windows are enumerated top-most first: the last argument comes first.
+    struct S_Case
+    {
+        const char* m_pArguments;
+        std::size_t m_uiCount;
+        const char* m_pFound;
+    } const cases[] = {
+        {"Main \"\"", 2, "Main"},      // the first has no text: the second
+        {"\"\" Other \"\"", 3, "Other"}, // the second, whatever comes after
+        {"First Second", 2, "Second"}, // the first has a text: the first
+        {"\"\"", 1, ""},               // only an empty one: that one
+    };
+    for (const S_Case& search : cases)
+    {
+        Open(m_sPath, search.m_pArguments, search.m_uiCount);
+        tagWNDINFO record{};
+        ASSERT_TRUE(m_manager.GetWindowInfo(m_sName.c_str(), m_sPath.c_str(), "exe", nullptr, &record))
+            << search.m_pArguments;
+        EXPECT_EQ(TextOf(record.hWnd), search.m_pFound) << search.m_pArguments;
+        m_clients.clear();
+        WaitUntil([&] { return WindowsOf(record.dwProcessId).empty(); });
+    }
+}
+
+TEST_F(ProcessManagerWindows, ShowRunningWindowAndForceForegroundChangeTheActiveWindow)
+{
+    const std::vector<HWND> windows = Open(m_sPath, "Alpha Beta", 2);
+    ASSERT_EQ(windows.size(), 2u);
+    HWND beta = windows[0];
+    HWND alpha = windows[1];
+    CapturingChannel::Ptr log = CapturingChannel::Install();
+    const std::string unable = "ProcessManager::ShowRunningWindow(): Unable to force focus.\n";
+    bool shown = true;
+
+    // Nothing was in front: the window comes forward, but no previous one
+    // is returned, so the manager reports that it could not force focus.
+    m_manager.ShowRunningWindow(m_sName.c_str(), m_sPath.c_str(), "exe", "Alpha", shown);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(GetForegroundWindow(), alpha);
+    EXPECT_EQ(log->Count(unable), 1u);
+
+    m_manager.ShowRunningWindow(m_sName.c_str(), m_sPath.c_str(), "exe", "Beta", shown);
+    EXPECT_EQ(GetForegroundWindow(), beta);
+    EXPECT_EQ(WindowsOf(Client().Pid()).front(), beta) << "brought to the top";
+    EXPECT_EQ(log->Count(unable), 1u) << "forced from Alpha";
+
+    m_manager.ShowRunningWindow(m_sName.c_str(), m_sPath.c_str(), "exe", "Beta", shown);
+    EXPECT_EQ(log->Count(unable), 2u) << "already in front";
+
+    EXPECT_EQ(m_manager.ForceForegroundWindow(alpha), beta);
+    EXPECT_EQ(GetForegroundWindow(), alpha);
+    EXPECT_EQ(m_manager.ForceForegroundWindow(alpha), nullptr) << "already in front";
+
+    // The process's first window is the top-most: Alpha, now raised. Give
+    // the focus alone to Beta, then bring the process's window forward.
+    SetFocus(beta);
+    EXPECT_EQ(m_manager.ForceForegroundProcessWindow(Client().Info().hProcess), beta);
+    EXPECT_EQ(GetForegroundWindow(), alpha);
+}
+
+TEST_F(ProcessManagerWindows, ShowModeOneBringsTheLaunchedWindowForward)
+{
+    C_Application application;
+    application.m_sName = m_sName;
+    application.m_sPath = m_sPath;
+    application.m_sTitle = "First";
+    application.m_iShowMode = 1;
+    int exitCode = -99;
+    m_manager.LaunchApplication((m_sPath + " --delay 200 First Second").c_str(), application, 0, exitCode);
+    KillAtExit cleanup(application.m_uiProcessId);
+    EXPECT_EQ(exitCode, 0);
+    HWND foreground = GetForegroundWindow();
+    ASSERT_NE(foreground, nullptr) << "WaitForInputIdle waited for the window, ShowRunningWindow raised it";
+    EXPECT_EQ(TextOf(foreground), "First");
+    DWORD pid = 0;
+    GetWindowThreadProcessId(foreground, &pid);
+    EXPECT_EQ(pid, application.m_uiProcessId);
+}
+
+TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDosMachine)
+{
+    const std::vector<HWND> windows = Open(NtvdmProgram(), "\"Legacy Tool\"", 1);
+    ASSERT_EQ(windows.size(), 1u);
+    const DWORD vdm = Client().Pid();
+    const char* path = "C:\\legacy\\LEGACY.EXE";
+    struct S_Case
+    {
+        const char* m_pTitle;
+        DWORD m_dwPid;
+        bool m_bRunning;
+    } const cases[] = {
+        {"Legacy", vdm, true},
+        {"Legacy", vdm + 100000, false}, // a window of another process
+        {"Other", vdm, false},
+    };
+    for (const S_Case& check : cases)
+    {
+        bool running = !check.m_bRunning;
+        EXPECT_TRUE(m_manager.IsProcessRunning("LEGACY", path, "16bits", check.m_pTitle, running, check.m_dwPid));
+        EXPECT_EQ(running, check.m_bRunning) << check.m_pTitle << " " << check.m_dwPid;
+    }
+
+    CapturingChannel::Ptr log = CapturingChannel::Install();
+    bool running = false;
+    m_manager.IsProcessRunning("LEGACY", path, "16bits", "Legacy", running, vdm);
+    EXPECT_TRUE(log->Contains("ProcessManager::IsProcessRunning = Find NTVDM | File name=ntvdm.exe\n"));
+    EXPECT_TRUE(log->Contains(
+        "ProcessManagement::Is16bitsModuleRunningEx(pModuleName='LEGACY', pModuleName='Legacy', pIsRunning=0)\n"));
+    EXPECT_TRUE(log->Contains("Enum16BitsWindowsProc | Legacy=Legacy Tool ?"));
+    EXPECT_TRUE(log->Contains("Enum16BitsWindowsProc | Find ! \n"));
+
+    // No process is named after the module: the search falls back to the
+    // title alone, as the virtual DOS machine exists.
+    bool visible = false;
+    EXPECT_TRUE(m_manager.IsWindowVisible("LEGACY", path, "16bits", "Legacy", visible));
+    EXPECT_TRUE(visible);
+    bool shown = true;
+    m_manager.ShowRunningWindow("LEGACY", path, "16bits", "Legacy", shown);
+    EXPECT_EQ(GetForegroundWindow(), windows[0]);
+}
+
+} // namespace

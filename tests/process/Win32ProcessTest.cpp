@@ -1,0 +1,352 @@
+// The Windows process API of the POSIX layer, with real child processes.
+#include "ProcessTestSupport.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace velcore_test;
+
+namespace {
+
+// Runs vel_child args through CreateProcessA and returns what it recorded:
+// its working directory, then its arguments.
+std::vector<std::string> RecordedArguments(const std::string& arguments, const char* workingDir = nullptr)
+{
+    TempDir dir;
+    const std::string out = dir.File("args");
+    std::string commandLine = "\"" + ChildProgram() + "\" args " + out + " " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingDir, &startup, &info))
+        return {"CreateProcessA failed: " + std::to_string(GetLastError())};
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return SplitFields(ReadFile(out));
+}
+
+struct S_SplitCase
+{
+    const char* m_pCommandLine;
+    std::vector<std::string> m_vArguments;
+};
+
+TEST(Win32Process, CommandLineSplitsByTheWindowsRulesAndNeverReachesAShell)
+{
+    TempDir dir;
+    const std::string marker = dir.File("PWNED");
+    const S_SplitCase cases[] = {
+        {"plain \"two words\" ; rm -rf x", {"plain", "two words", ";", "rm", "-rf", "x"}},
+        {"a|b && c > out", {"a|b", "&&", "c", ">", "out"}},
+        {"$(touch PWNED) `touch PWNED`", {"$(touch", "PWNED)", "`touch", "PWNED`"}},
+        {R"(a\\b c\"d "e\\" f\\\"g)", {R"(a\\b)", R"(c"d)", R"(e\)", R"(f\"g)"}},
+        {R"("ab""c" "" x"y z"w)", {R"(ab"c)", "", "xy zw"}},
+        {"\ttab\t  spaced   ", {"tab", "spaced"}},
+    };
+    for (const S_SplitCase& split : cases)
+    {
+        std::vector<std::string> recorded = RecordedArguments(split.m_pCommandLine, dir.Path().c_str());
+        ASSERT_FALSE(recorded.empty()) << split.m_pCommandLine;
+        EXPECT_EQ(recorded[0], dir.Path()) << "working directory";
+        recorded.erase(recorded.begin());
+        EXPECT_EQ(recorded, split.m_vArguments) << split.m_pCommandLine;
+    }
+    EXPECT_NE(access(marker.c_str(), F_OK), 0) << "no shell ran the substitutions";
+}
+
+TEST(Win32Process, ProgramIsFoundOnPathAndInQuotes)
+{
+    // A program name without a slash comes from PATH.
+    std::string commandLine = "true";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(info.dwThreadId, info.dwProcessId) << "the main thread's id is the process id";
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+
+    // A quoted program path may hold spaces.
+    TempDir dir;
+    const std::string spaced = dir.File("with space");
+    ASSERT_EQ(symlink(ChildProgram().c_str(), spaced.c_str()), 0);
+    const std::string out = dir.File("out");
+    std::string quoted = "\"" + spaced + "\" args " + out + " x";
+    ASSERT_TRUE(CreateProcessA(nullptr, &quoted[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(SplitFields(ReadFile(out)).back(), "x");
+}
+
+TEST(Win32Process, FailuresSetTheWindowsErrorCodes)
+{
+    TempDir dir;
+    WriteFile(dir.File("document.txt"), "not a program");
+    struct S_Case
+    {
+        std::string m_sCommandLine;
+        const char* m_pWorkingDir;
+        DWORD m_dwError;
+    } const cases[] = {
+        {"velcore_no_such_program_x", nullptr, ERROR_FILE_NOT_FOUND},
+        {dir.File("missing") + " arg", nullptr, ERROR_FILE_NOT_FOUND},
+        {dir.File("document.txt"), nullptr, ERROR_ACCESS_DENIED},
+        {ChildProgram() + " sleep 0", "/velcore/no/such/dir", ERROR_DIRECTORY},
+        {"", nullptr, ERROR_FILE_NOT_FOUND},
+    };
+    for (const S_Case& failure : cases)
+    {
+        std::string commandLine = failure.m_sCommandLine;
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        SetLastError(0);
+        EXPECT_FALSE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                    failure.m_pWorkingDir, &startup, &info))
+            << commandLine;
+        EXPECT_EQ(GetLastError(), failure.m_dwError) << commandLine;
+        EXPECT_EQ(info.hProcess, nullptr);
+    }
+}
+
+TEST(Win32Process, HandlesAndEnvironmentAreNotInheritedUnlessAsked)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0); // deliberately without close-on-exec
+    TempDir dir;
+    std::string commandLine = ChildProgram() + " fds " + dir.File("fds");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(ReadFile(dir.File("fds")), "") << "only the standard descriptors reach the child";
+
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_NE(ReadFile(dir.File("fds")).find(std::to_string(fds[1]) + "\n"), std::string::npos);
+    close(fds[0]);
+    close(fds[1]);
+
+    // An environment block replaces the environment.
+    std::string envLine = ChildProgram() + " env " + dir.File("env") + " VELCORE_PROBE";
+    const char block[] = "VELCORE_PROBE=from block\0OTHER=1\0";
+    ASSERT_TRUE(CreateProcessA(nullptr, &envLine[0], nullptr, nullptr, FALSE, 0, const_cast<char*>(block), nullptr,
+                               &startup, &info));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    EXPECT_EQ(ReadFile(dir.File("env")), "from block");
+}
+
+TEST(Win32Process, WaitsTimeOutThenReportTheExitCode)
+{
+    StartedProcess sleeper(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(sleeper.Started());
+    HANDLE process = sleeper.Info().hProcess;
+    DWORD code = 0;
+    EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(process, 100), WAIT_TIMEOUT);
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(GetProcessId(process), sleeper.Pid());
+    EXPECT_EQ(GetProcessId(sleeper.Info().hThread), 0u) << "a thread handle is no process handle";
+
+    // Several threads wait on the same handle; the end wakes them all.
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back([&] {
+            if (WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0)
+                ++woken;
+        });
+    kill(static_cast<pid_t>(sleeper.Pid()), SIGTERM);
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    EXPECT_EQ(woken.load(), 3);
+    EXPECT_EQ(WaitForSingleObject(sleeper.Info().hThread, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(process, &code));
+    EXPECT_EQ(code, 128u + SIGTERM);
+
+    StartedProcess exiting(ChildProgram() + " exit 3");
+    ASSERT_TRUE(exiting.Started());
+    EXPECT_EQ(WaitForSingleObject(exiting.Info().hProcess, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(exiting.Info().hProcess, &code));
+    EXPECT_EQ(code, 3u);
+
+    EXPECT_FALSE(GetExitCodeProcess(nullptr, &code));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Win32Process, ChildrenWhoseHandlesAreClosedAreStillReaped)
+{
+    std::vector<DWORD> pids;
+    for (int i = 0; i < 3; ++i)
+    {
+        std::string commandLine = ChildProgram() + " exit 0 " + std::to_string(50 * i);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        ASSERT_TRUE(
+            CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+        pids.push_back(info.dwProcessId);
+    }
+    for (DWORD pid : pids)
+        EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(static_cast<pid_t>(pid)); }))
+            << "process " << pid << " left as a zombie";
+}
+
+// Walks a whole snapshot; whether it lists pid, and under which name.
+bool SnapshotHas(DWORD pid, std::wstring* name = nullptr)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    EXPECT_NE(snapshot, INVALID_HANDLE_VALUE);
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == pid)
+        {
+            found = true;
+            if (name)
+                *name = entry.szExeFile;
+        }
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    CloseHandle(snapshot);
+    return found;
+}
+
+std::wstring Widened(const char* text)
+{
+    return std::wstring(text, text + std::strlen(text));
+}
+
+TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
+{
+    std::wstring name;
+    ASSERT_TRUE(SnapshotHas(GetCurrentProcessId(), &name));
+    EXPECT_EQ(name, Widened(program_invocation_short_name)) << "our own process, by its executable's name";
+
+    StartedProcess child(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(SnapshotHas(child.Pid(), &name));
+    EXPECT_EQ(name, L"vel_child");
+
+    // A zombie is left out: start a child behind the layer's back, let it
+    // end and do not reap it yet.
+    pid_t zombie = -1;
+    char* argv[] = {const_cast<char*>("true"), nullptr};
+    ASSERT_EQ(posix_spawnp(&zombie, "true", nullptr, nullptr, argv, environ), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_TRUE(ProcessExists(zombie));
+    EXPECT_FALSE(SnapshotHas(static_cast<DWORD>(zombie)));
+    waitpid(zombie, nullptr, 0);
+
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry - 1;
+    EXPECT_FALSE(Process32FirstW(snapshot, &entry));
+    EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+    EXPECT_TRUE(CloseHandle(snapshot));
+    EXPECT_FALSE(Process32FirstW(snapshot, &entry)) << "closed";
+}
+
+TEST(Win32Process, NoVirtualDosMachineAndNoWindowsWithoutADisplay)
+{
+    const auto never = [](DWORD, WORD, WORD, PSZ, PSZ, LPARAM lParam) -> BOOL {
+        *reinterpret_cast<bool*>(lParam) = true;
+        return TRUE;
+    };
+    bool called = false;
+    EXPECT_EQ(VDMEnumTaskWOWEx(GetCurrentProcessId(), never, reinterpret_cast<LPARAM>(&called)), 0);
+    EXPECT_FALSE(called);
+
+    EXPECT_TRUE(EnumWindows([](HWND, LPARAM lParam) -> BOOL { return *reinterpret_cast<bool*>(lParam) = true; },
+                            reinterpret_cast<LPARAM>(&called)));
+    EXPECT_FALSE(called);
+    EXPECT_EQ(GetForegroundWindow(), nullptr);
+
+    StartedProcess child(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(child.Started());
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(WaitForInputIdle(child.Info().hProcess, 10000), WAIT_FAILED);
+    EXPECT_LT(GetTickCount() - start, 5000u) << "no window can come without a display: no waiting";
+}
+
+TEST(Win32Process, ShellExecuteRunsProgramsAndHandsDocumentsToTheOpener)
+{
+    TempDir dir;
+    WriteFile(dir.File("report.txt"), "text");
+    // A stand-in for the desktop's opener, which records what it was given.
+    WriteFile(dir.File("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir.File("opened") + "\"\n", true);
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    const auto execute = [](const char* file, const char* parameters, const char* directory, HANDLE& process) {
+        SHELLEXECUTEINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = "open";
+        info.lpFile = file;
+        info.lpParameters = parameters;
+        info.lpDirectory = directory;
+        const BOOL result = ShellExecuteExA(&info);
+        process = info.hProcess;
+        EXPECT_EQ(result != FALSE, reinterpret_cast<INT_PTR>(info.hInstApp) > 32);
+        return reinterpret_cast<INT_PTR>(info.hInstApp);
+    };
+    HANDLE process = nullptr;
+
+    // An executable runs directly, with its parameters, in the directory.
+    const std::string program = ChildProgram();
+    EXPECT_GT(execute(program.c_str(), " args out \"one two\" three", dir.Path().c_str(), process), 32);
+    ASSERT_NE(process, nullptr);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    EXPECT_EQ(SplitFields(ReadFile(dir.File("out"))),
+              (std::vector<std::string>{dir.Path(), "one two", "three"}));
+
+    // A document goes to xdg-open as one absolute path.
+    setenv("PATH", (dir.Path() + ":" + savedPath).c_str(), 1);
+    EXPECT_GT(execute("report.txt", "", dir.Path().c_str(), process), 32);
+    ASSERT_NE(process, nullptr);
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    EXPECT_EQ(ReadFile(dir.File("opened")), dir.File("report.txt"));
+
+    // Without an opener, a document has no association.
+    setenv("PATH", "/velcore/nowhere", 1);
+    EXPECT_EQ(execute(dir.File("report.txt").c_str(), "", nullptr, process), SE_ERR_NOASSOC);
+    EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+    setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_EQ(execute("velcore_no_such_file", "", nullptr, process), SE_ERR_FNF);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(process, nullptr);
+
+    SHELLEXECUTEINFOA print{};
+    print.cbSize = sizeof print;
+    print.lpVerb = "print";
+    print.lpFile = program.c_str();
+    EXPECT_FALSE(ShellExecuteExA(&print));
+    EXPECT_EQ(reinterpret_cast<INT_PTR>(print.hInstApp), SE_ERR_NOASSOC);
+}
+
+} // namespace
