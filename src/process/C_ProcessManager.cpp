@@ -144,7 +144,7 @@ int C_ProcessManager::LaunchExe(const char* pCommandLine, const char* pWorkingDi
     std::memset(&startupInfo, 0, sizeof startupInfo);
     startupInfo.cb = sizeof startupInfo;
     startupInfo.dwFlags = STARTF_USESHOWWINDOW;
-    startupInfo.wShowWindow = std::strstr(pCommandLine, ".bat") ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    startupInfo.wShowWindow = static_cast<WORD>(std::strstr(pCommandLine, ".bat") ? SW_SHOWMINIMIZED : SW_SHOWNORMAL);
 
     // CreateProcessA may write into the command line: give it a copy.
     std::vector<char> commandLine(pCommandLine, pCommandLine + std::strlen(pCommandLine) + 1);

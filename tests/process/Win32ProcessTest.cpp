@@ -16,21 +16,31 @@ using namespace velcore_test;
 
 namespace {
 
-// Runs vel_child args through CreateProcessA and returns what it recorded:
-// its working directory, then its arguments.
+// Runs commandLine through CreateProcessA until it ends; false when it did
+// not start.
+bool RunToEnd(std::string commandLine, BOOL inheritHandles = FALSE, const char* environment = nullptr,
+              const char* workingDir = nullptr)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, inheritHandles, 0, const_cast<char*>(environment),
+                        workingDir, &startup, &info))
+        return false;
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
+}
+
+// Runs vel_child args and returns what it recorded: its working directory,
+// then its arguments.
 std::vector<std::string> RecordedArguments(const std::string& arguments, const char* workingDir = nullptr)
 {
     TempDir dir;
     const std::string out = dir.File("args");
-    std::string commandLine = "\"" + ChildProgram() + "\" args " + out + " " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workingDir, &startup, &info))
+    if (!RunToEnd("\"" + ChildProgram() + "\" args " + out + " " + arguments, FALSE, nullptr, workingDir))
         return {"CreateProcessA failed: " + std::to_string(GetLastError())};
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
     return SplitFields(ReadFile(out));
 }
 
@@ -81,11 +91,7 @@ TEST(Win32Process, ProgramIsFoundOnPathAndInQuotes)
     const std::string spaced = dir.File("with space");
     ASSERT_EQ(symlink(ChildProgram().c_str(), spaced.c_str()), 0);
     const std::string out = dir.File("out");
-    std::string quoted = "\"" + spaced + "\" args " + out + " x";
-    ASSERT_TRUE(CreateProcessA(nullptr, &quoted[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    ASSERT_TRUE(RunToEnd("\"" + spaced + "\" args " + out + " x"));
     EXPECT_EQ(SplitFields(ReadFile(out)).back(), "x");
 }
 
@@ -125,32 +131,17 @@ TEST(Win32Process, HandlesAndEnvironmentAreNotInheritedUnlessAsked)
     int fds[2];
     ASSERT_EQ(pipe(fds), 0); // deliberately without close-on-exec
     TempDir dir;
-    std::string commandLine = ChildProgram() + " fds " + dir.File("fds");
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    const std::string listFds = ChildProgram() + " fds " + dir.File("fds");
+    ASSERT_TRUE(RunToEnd(listFds));
     EXPECT_EQ(ReadFile(dir.File("fds")), "") << "only the standard descriptors reach the child";
-
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info));
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    ASSERT_TRUE(RunToEnd(listFds, TRUE));
     EXPECT_NE(ReadFile(dir.File("fds")).find(std::to_string(fds[1]) + "\n"), std::string::npos);
     close(fds[0]);
     close(fds[1]);
 
     // An environment block replaces the environment.
-    std::string envLine = ChildProgram() + " env " + dir.File("env") + " VELCORE_PROBE";
     const char block[] = "VELCORE_PROBE=from block\0OTHER=1\0";
-    ASSERT_TRUE(CreateProcessA(nullptr, &envLine[0], nullptr, nullptr, FALSE, 0, const_cast<char*>(block), nullptr,
-                               &startup, &info));
-    WaitForSingleObject(info.hProcess, INFINITE);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+    ASSERT_TRUE(RunToEnd(ChildProgram() + " env " + dir.File("env") + " VELCORE_PROBE", FALSE, block));
     EXPECT_EQ(ReadFile(dir.File("env")), "from block");
 }
 
