@@ -21,6 +21,7 @@ Atom g_clientList, g_clientListStacking, g_activeWindow, g_supported, g_check, g
 std::vector<Window> g_clients;  // in mapping order
 std::vector<Window> g_stacking; // bottom to top
 std::set<Window> g_iconic;
+Window g_active = None;
 
 int IgnoreErrors(Display*, XErrorEvent*)
 {
@@ -47,6 +48,7 @@ void Publish()
 
 void SetActive(Window window)
 {
+    g_active = window;
     SetWindows(g_root, g_activeWindow, {window});
 }
 
@@ -68,6 +70,8 @@ void Forget(Window window)
     g_clients.erase(std::remove(g_clients.begin(), g_clients.end(), window), g_clients.end());
     g_stacking.erase(std::remove(g_stacking.begin(), g_stacking.end(), window), g_stacking.end());
     g_iconic.erase(window);
+    if (g_active == window)
+        SetActive(None);
     Publish();
 }
 
