@@ -1,5 +1,6 @@
 #include <velcore/C_ExecutionEnvironment.h>
 
+#include <velcore/C_MMIHandler.h>
 #include <velcore/C_NavigationHistory.h>
 
 #include <VelCtxt/C_CellContext.h>
@@ -85,12 +86,45 @@ C_JumpToHandler& C_ExecutionEnvironment::GetJumpToHundler()
     return m_rJumpToHandler;
 }
 
+// Each decision goes through a fresh local handler, so that nothing carries
+// over between requests; the handler goes on every path, exceptions included.
+bool C_ExecutionEnvironment::onQuit_confirm()
+{
+    C_MMIHandler handler;
+    return handler.onQuit_confirm(m_rSessionContext, m_rPermanentSessionContext.GetSessionData(),
+                                  m_rPermanentSessionContext.GetViewData());
+}
+
+bool C_ExecutionEnvironment::onBack_try()
+{
+    C_MMIHandler handler;
+    return handler.onBack_try(m_rSessionContext, m_rNavigationHistory, m_rPermanentSessionContext.GetViewData());
+}
+
+bool C_ExecutionEnvironment::onEscape_try()
+{
+    C_MMIHandler handler;
+    return handler.onEscape_try(m_rSessionContext, m_rNavigationHistory, m_rPermanentSessionContext.GetViewData());
+}
+
+bool C_ExecutionEnvironment::onHistory_try(int index)
+{
+    C_MMIHandler handler;
+    return handler.onHistory_try(index, m_rSessionContext, m_rNavigationHistory,
+                                 m_rPermanentSessionContext.GetViewData());
+}
+
+bool C_ExecutionEnvironment::onBackJump_try(int& index, bool flag)
+{
+    C_MMIHandler handler;
+    return handler.onBackJump_try(m_rSessionContext, m_rNavigationHistory, m_rPermanentSessionContext.GetViewData(),
+                                  index, flag);
+}
+
 void C_ExecutionEnvironment::onQuit_startProcess()
 {
-    C_SessionData& sessionData = m_rPermanentSessionContext.GetSessionData();
-    sessionData.setDynData_QuitFlag(true);
-    if (sessionData.hasGlobalQuit())
-        m_rGlobalContext.SetAppQuitFlag();
+    C_MMIHandler handler;
+    handler.onQuit_startProcess(m_rGlobalContext, m_rPermanentSessionContext.GetSessionData());
 }
 
 const C_ECUId& C_ExecutionEnvironment::GetCurrentECUId() const
