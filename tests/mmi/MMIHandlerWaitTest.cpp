@@ -230,8 +230,10 @@ TEST_F(MMIHandlerWait, SessionsEndingAfterACancelRaiseNoRelease)
     DisplayDouble display;
     WorkerHandler handler;
     std::thread worker([&] { handler.RunWorker({"A"}); });
-    // Cancelled first, ended next: whenever the worker sees A ended, the wait
-    // was already cancelled, so no release may come.
+    // Once the worker is in its polling loop, the wait is cancelled first and
+    // A ends next: whenever the worker sees A ended, the wait was already
+    // cancelled, so no release may come.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     handler.Cancel();
     End({"A"});
     worker.join();
