@@ -49,6 +49,14 @@ protected:
             mediator.SetSessionState(name, k_uiEnded);
     }
 
+    // Ends the sessions and gives a worker that may still poll one pass to
+    // notice.
+    void EndAndSettle()
+    {
+        End({"A", "B"});
+        std::this_thread::sleep_for(k_oSettle);
+    }
+
     // Waits for the interpreter; when it hangs, ends every session and
     // cancels the pop-up so that the test fails instead of hanging.
     bool Returns(InterpreterThread& interpreter, DisplayDouble* display)
@@ -74,12 +82,23 @@ protected:
     C_SessionManagerMediator& mediator = C_SessionManagerMediator::GetInstance();
 };
 
-// Counts releases for tests without a display layer.
-std::atomic<int> g_iStrayReleases{0};
-void CountRelease(const void*, C_MMIHandlerReleaseMessageArg&)
+// Counts the releases while it lives, for tests without a wait pop-up.
+class ReleaseCounter
 {
-    ++g_iStrayReleases;
-}
+public:
+    ReleaseCounter()
+    {
+        s_iCount = 0;
+        C_MMIHandler::s_ReleaseWaitToMMI += Poco::delegate(&ReleaseCounter::Count);
+    }
+    ~ReleaseCounter() { C_MMIHandler::s_ReleaseWaitToMMI -= Poco::delegate(&ReleaseCounter::Count); }
+    int Releases() const { return s_iCount; }
+
+private:
+    static void Count(const void*, C_MMIHandlerReleaseMessageArg&) { ++s_iCount; }
+    static std::atomic<int> s_iCount;
+};
+std::atomic<int> ReleaseCounter::s_iCount{0};
 
 TEST_F(MMIHandlerWait, SessionsEndingWhileThePopupShowsReleaseItOnceFromAPoolThread)
 {
@@ -162,16 +181,12 @@ TEST_F(MMIHandlerWait, ACancelStopsTheWorkerBeforeTheCallReturnsFalse)
 
 TEST_F(MMIHandlerWait, WithoutDisplayLayerTheWaitCountsAsCancelled)
 {
-    g_iStrayReleases = 0;
-    C_MMIHandler::s_ReleaseWaitToMMI += Poco::delegate(&CountRelease);
+    ReleaseCounter counter;
     InterpreterThread interpreter([] { return WaitForAAndB(true); });
-    const bool returned = Returns(interpreter, nullptr);
-    End({"A", "B"});
-    Poco::Thread::sleep(static_cast<long>(k_oSettle.count()));
-    C_MMIHandler::s_ReleaseWaitToMMI -= Poco::delegate(&CountRelease);
-    ASSERT_TRUE(returned);
+    ASSERT_TRUE(Returns(interpreter, nullptr)) << "the worker went on waiting for running sessions";
     EXPECT_FALSE(interpreter.Result());
-    EXPECT_EQ(g_iStrayReleases.load(), 0);
+    EndAndSettle();
+    EXPECT_EQ(counter.Releases(), 0);
 }
 
 TEST_F(MMIHandlerWait, APopupClosedWhileSessionsRunKeepsTheCallBlockedUntilTheyEnd)
@@ -196,21 +211,17 @@ TEST_F(MMIHandlerWait, APopupClosedWhileSessionsRunKeepsTheCallBlockedUntilTheyE
 
 TEST_F(MMIHandlerWait, AThrowingDisplayLayerStopsTheWorkerBeforeTheExceptionLeaves)
 {
-    auto throwing = [](const void*, C_MMIHandlerMessageArg&) { throw std::runtime_error("display failed"); };
     using Throwing = void (*)(const void*, C_MMIHandlerMessageArg&);
-    const Throwing delegate = throwing;
-    C_MMIHandler::s_MessageToMMI += Poco::delegate(delegate);
-    g_iStrayReleases = 0;
-    C_MMIHandler::s_ReleaseWaitToMMI += Poco::delegate(&CountRelease);
+    const Throwing throwing = [](const void*, C_MMIHandlerMessageArg&) { throw std::runtime_error("display"); };
+    C_MMIHandler::s_MessageToMMI += Poco::delegate(throwing);
+    ReleaseCounter counter;
     InterpreterThread interpreter([] { return WaitForAAndB(true); });
     const bool returned = Returns(interpreter, nullptr);
-    End({"A", "B"});
-    Poco::Thread::sleep(static_cast<long>(k_oSettle.count()));
-    C_MMIHandler::s_MessageToMMI -= Poco::delegate(delegate);
-    C_MMIHandler::s_ReleaseWaitToMMI -= Poco::delegate(&CountRelease);
-    ASSERT_TRUE(returned);
+    C_MMIHandler::s_MessageToMMI -= Poco::delegate(throwing);
+    ASSERT_TRUE(returned) << "the worker went on waiting for running sessions";
     EXPECT_THROW(interpreter.Result(), std::runtime_error);
-    EXPECT_EQ(g_iStrayReleases.load(), 0);
+    EndAndSettle();
+    EXPECT_EQ(counter.Releases(), 0);
 }
 
 // Reaches the worker's body directly, to cancel it at a chosen point.
