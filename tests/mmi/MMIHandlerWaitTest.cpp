@@ -8,7 +8,10 @@
 #include <VelSssPrx/C_SessionManagerMediator.h>
 
 #include <Poco/Delegate.h>
+#include <Poco/Event.h>
 #include <Poco/Exception.h>
+#include <Poco/Runnable.h>
+#include <Poco/ThreadPool.h>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,31 @@ TEST_F(MMIHandlerWait, AThrowingDisplayLayerStopsTheWorkerBeforeTheExceptionLeav
     EXPECT_THROW(interpreter.Result(), std::runtime_error);
     EndAndSettle();
     EXPECT_EQ(counter.Releases(), 0);
+}
+
+// Holds a pool thread until released.
+class Blocker : public Poco::Runnable
+{
+public:
+    void run() override { m_released.wait(); }
+    void Release() { m_released.set(); }
+
+private:
+    Poco::Event m_released{Poco::Event::EVENT_MANUALRESET};
+};
+
+TEST_F(MMIHandlerWait, APoolWithoutFreeThreadFailsBeforeAnyPopup)
+{
+    Poco::ThreadPool& pool = Poco::ThreadPool::defaultPool();
+    Blocker blocker;
+    const int busy = pool.available();
+    for (int i = 0; i < busy; ++i)
+        pool.start(blocker);
+    DisplayDouble display;
+    EXPECT_THROW(WaitForAAndB(true), Poco::NoThreadAvailableException);
+    blocker.Release();
+    EXPECT_TRUE(display.Messages().empty());
+    pool.joinAll();
 }
 
 // Reaches the worker's body directly, to cancel it at a chosen point.
