@@ -14,7 +14,8 @@
 #include <map>
 
 // The events depend on no other static object, so they are ready whatever
-// the order in which the runtime builds the statics of the other files.
+// the order in which the runtime builds the statics of the other files, and
+// they are built when the library loads, before any code of the host runs.
 Poco::BasicEvent<C_MMIHandlerMessageArg, Poco::FastMutex> C_MMIHandler::s_MessageToMMI;
 Poco::BasicEvent<C_MMIHandlerPopupListArg, Poco::FastMutex> C_MMIHandler::s_PopupListToMMI;
 Poco::BasicEvent<C_MMIHandlerReleaseMessageArg, Poco::FastMutex> C_MMIHandler::s_ReleaseWaitToMMI;
