@@ -1,5 +1,6 @@
 #include <velcore/C_MMIHandler.h>
 
+#include <velcore/C_ApplicationWatcher.h>
 #include <velcore/C_NavigationHistory.h>
 #include <velcore/C_NewThreadHistoryItem.h>
 
@@ -26,6 +27,8 @@ const char* const k_sCriticalTitle = "@P31-ENGINE";
 const char* const k_sCriticalMessage = "@P102-ENGINE";
 const char* const k_sQuitTitle = "@P31-ENGINE";
 const char* const k_sQuitMessage = "@P32-ENGINE";
+const char* const k_sAppRunningTitle = "@P10-PORTAL";
+const char* const k_sAppRunningMessage = "@P144-PORTAL";
 const char* const k_sBackJumpTitle = "@P88-ENGINE";
 const char* const k_sWaitTitle = "@P31-ENGINE";
 
@@ -38,6 +41,9 @@ const char* const k_sLineBreak = "@\\n";
 const char* const k_sListBullet = "@T-@\\+";
 
 const long k_lPollingPeriodMs = 200;
+// Time given to the watcher at its fast pace to notice applications that
+// have ended.
+const long k_lWatcherSettleMs = 200;
 
 } // namespace
 
@@ -67,6 +73,23 @@ C_MMIHandler::~C_MMIHandler() = default;
 
 bool C_MMIHandler::onQuit_confirm(C_SessionContext& sessionContext, C_SessionData& sessionData, C_ViewData& view)
 {
+    if (sessionData.hasToLockQuitOnRunningApp())
+    {
+        C_ApplicationWatcher& watcher = C_ApplicationWatcher::GetInstance();
+        if (watcher.IsInitialized())
+        {
+            watcher.WatchApplications(true);
+            Poco::Thread::sleep(k_lWatcherSettleMs);
+            const bool running = watcher.IsRunningApplication(std::string());
+            watcher.WatchApplications(false);
+            if (running)
+            {
+                displayMessage(view, k_sAppRunningTitle, k_sAppRunningMessage,
+                               C_MMIHandlerMessageArg::E_POPUP_BUTTONS_OK, sessionContext.GetSessionName());
+                return false;
+            }
+        }
+    }
     if (sessionData.hasToConfirmOnQuit() &&
         displayMessage(view, k_sQuitTitle, k_sQuitMessage, C_MMIHandlerMessageArg::E_POPUP_BUTTONS_YES_NO,
                        sessionContext.GetSessionName()) == C_MMIHandlerMessageArg::E_POPUP_BUTTON_CANCEL)

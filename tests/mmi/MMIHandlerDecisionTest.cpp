@@ -1,6 +1,7 @@
 #include "mmi/DisplayDouble.h"
 #include "mmi/HistoryBuilder.h"
 
+#include <velcore/C_ApplicationWatcher.h>
 #include <velcore/C_MMIHandler.h>
 
 #include <VelCtxt/C_GlobalContext.h>
@@ -105,6 +106,16 @@ TEST_F(MMIHandlerDecision, QuitConfirmationWithoutDisplayLayerCountsAsDeclined)
     EXPECT_FALSE(handler.onQuit_confirm(session, sessionData, view));
     sessionData.setConfirmOnQuit(false);
     EXPECT_TRUE(handler.onQuit_confirm(session, sessionData, view));
+}
+
+TEST_F(MMIHandlerDecision, QuitWithTheLockOptionSkipsAWatcherNotInitialised)
+{
+    // This program never initialises the watcher.
+    ASSERT_FALSE(C_ApplicationWatcher::GetInstance().IsInitialized());
+    DisplayDouble display;
+    sessionData.setLockQuitOnRunningApp(true);
+    EXPECT_TRUE(handler.onQuit_confirm(session, sessionData, view));
+    EXPECT_TRUE(display.Messages().empty());
 }
 
 TEST_F(MMIHandlerDecision, QuitStartMarksTheApplicationOnlyOnGlobalQuit)
