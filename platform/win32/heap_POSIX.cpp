@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include <sys/mman.h>
@@ -35,7 +35,8 @@ struct FreeBlock
 struct Slab
 {
     Heap* heap;
-    std::size_t blockSize; // 0: not a slab of small blocks
+    std::size_t blockSize;  // 0: not a slab of small blocks
+    std::uint64_t inverse;  // ceil(2^32 / (blockSize / 8)): division by multiplication
     char* first;
     char* bump; // the next never-used block
     char* end;
@@ -66,28 +67,32 @@ struct Heap
     std::size_t maximum = 0; // 0: growable
     std::size_t reserved = 0;
     std::size_t nextChunk = 0;
-    std::mutex mutex;
+    std::atomic<bool> locked{false};
     FreeBlock* freeLists[kClasses] = {};
     Slab* current[kClasses] = {};
     char* carveNext = nullptr; // slabs of the newest chunk not yet used
     char* carveEnd = nullptr;
     std::vector<Region> regions; // sorted by base
+    std::size_t lastRegion = 0;  // where the last lookup found its block
 };
 
 std::atomic<bool> g_hasRefusal{false};
 std::mutex g_refusalMutex;
 velwin32::HeapRefusal g_refusal;
 
-bool Refused(velwin32::HeapCall call, HANDLE heap, SIZE_T bytes)
+bool AskRefusal(velwin32::HeapCall call, HANDLE heap, SIZE_T bytes)
 {
-    if (!g_hasRefusal.load(std::memory_order_acquire))
-        return false;
     velwin32::HeapRefusal refusal;
     {
         std::lock_guard<std::mutex> lock(g_refusalMutex);
         refusal = g_refusal;
     }
     return refusal && refusal(call, heap, bytes);
+}
+
+inline bool Refused(velwin32::HeapCall call, HANDLE heap, SIZE_T bytes)
+{
+    return g_hasRefusal.load(std::memory_order_acquire) && AskRefusal(call, heap, bytes);
 }
 
 std::size_t RoundUp(std::size_t value, std::size_t unit)
@@ -120,24 +125,30 @@ Heap* FromHandle(HANDLE handle)
     return heap && heap->magic == kMagic ? heap : nullptr;
 }
 
+// Serialises the calls on one heap. A heap call holds it for a few dozen
+// instructions (or one mmap), so waiters spin briefly and then yield.
 class HeapLock
 {
 public:
-    explicit HeapLock(Heap& heap) : m_pMutex(heap.serialize ? &heap.mutex : nullptr)
+    explicit HeapLock(Heap& heap) : m_pLocked(heap.serialize ? &heap.locked : nullptr)
     {
-        if (m_pMutex)
-            m_pMutex->lock();
+        if (!m_pLocked)
+            return;
+        for (int spins = 0; m_pLocked->exchange(true, std::memory_order_acquire); ++spins)
+            while (m_pLocked->load(std::memory_order_relaxed))
+                if (++spins > 64)
+                    std::this_thread::yield();
     }
     ~HeapLock()
     {
-        if (m_pMutex)
-            m_pMutex->unlock();
+        if (m_pLocked)
+            m_pLocked->store(false, std::memory_order_release);
     }
     HeapLock(const HeapLock&) = delete;
     HeapLock& operator=(const HeapLock&) = delete;
 
 private:
-    std::mutex* m_pMutex;
+    std::atomic<bool>* m_pLocked;
 };
 
 bool MayReserve(const Heap& heap, std::size_t bytes)
@@ -151,17 +162,28 @@ void AddRegion(Heap& heap, const Region& region)
                                [](const char* base, const Region& r) { return base < r.base; });
     heap.regions.insert(at, region);
     heap.reserved += region.size;
+    heap.lastRegion = 0;
 }
 
-// The region holding p, or null.
-const Region* FindRegion(const Heap& heap, const char* p)
+// The region holding p, or null. Blocks are mostly freed near the last
+// one, so the region of the last lookup is tried first.
+const Region* FindRegion(Heap& heap, const char* p)
 {
+    if (heap.lastRegion < heap.regions.size())
+    {
+        const Region& last = heap.regions[heap.lastRegion];
+        if (p >= last.base && p < last.base + last.size)
+            return &last;
+    }
     auto after = std::upper_bound(heap.regions.begin(), heap.regions.end(), p,
                                   [](const char* q, const Region& r) { return q < r.base; });
     if (after == heap.regions.begin())
         return nullptr;
     const Region& region = *(after - 1);
-    return p < region.base + region.size ? &region : nullptr;
+    if (p >= region.base + region.size)
+        return nullptr;
+    heap.lastRegion = static_cast<std::size_t>(&region - heap.regions.data());
+    return &region;
 }
 
 // Takes a new chunk from the system for the slabs to come.
@@ -198,10 +220,18 @@ Slab* NewSlab(Heap& heap, std::size_t blockSize)
     heap.carveNext += kSlabSize;
     slab->heap = &heap;
     slab->blockSize = blockSize;
+    slab->inverse = ((std::uint64_t(1) << 32) + blockSize / kGranule - 1) / (blockSize / kGranule);
     slab->first = reinterpret_cast<char*>(slab) + RoundUp(sizeof(Slab), 16);
     slab->bump = slab->first;
     slab->end = reinterpret_cast<char*>(slab) + kSlabSize;
     return slab;
+}
+
+// The slot of a block at offset bytes from the slab's first block. Exact:
+// offsets stay below 2^16 granules and block sizes below 2^8 granules.
+std::size_t SlotOf(const Slab& slab, std::size_t offset)
+{
+    return static_cast<std::size_t>(((offset / kGranule) * slab.inverse) >> 32);
 }
 
 void* AllocateSmall(Heap& heap, std::size_t bytes, bool zero)
@@ -216,7 +246,12 @@ void* AllocateSmall(Heap& heap, std::size_t bytes, bool zero)
         block = reinterpret_cast<char*>(reused);
         slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
         if (zero)
-            std::memset(block, 0, size);
+        {
+            // Word stores: small blocks are not worth a string instruction.
+            std::uint64_t* words = reinterpret_cast<std::uint64_t*>(block);
+            for (std::size_t i = 0; i < size / kGranule; ++i)
+                words[i] = 0;
+        }
     }
     else
     {
@@ -232,7 +267,7 @@ void* AllocateSmall(Heap& heap, std::size_t bytes, bool zero)
         block = slab->bump;
         slab->bump += size;
     }
-    const std::size_t slot = static_cast<std::size_t>(block - slab->first) / size;
+    const std::size_t slot = SlotOf(*slab, static_cast<std::size_t>(block - slab->first));
     slab->live[slot / 64] |= std::uint64_t(1) << (slot % 64);
     return block;
 }
@@ -276,6 +311,7 @@ bool FreeBlockOf(Heap& heap, char* p)
         const std::size_t size = region->size;
         heap.regions.erase(heap.regions.begin() + (region - heap.regions.data()));
         heap.reserved -= size;
+        heap.lastRegion = 0;
         munmap(base, size);
         return true;
     }
@@ -283,9 +319,9 @@ bool FreeBlockOf(Heap& heap, char* p)
     if (slab->heap != &heap || slab->blockSize == 0 || p < slab->first || p >= slab->bump)
         return false;
     const std::size_t offset = static_cast<std::size_t>(p - slab->first);
-    if (offset % slab->blockSize != 0)
+    const std::size_t slot = SlotOf(*slab, offset);
+    if (slot * slab->blockSize != offset)
         return false;
-    const std::size_t slot = offset / slab->blockSize;
     const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
     if (!(slab->live[slot / 64] & bit))
         return false;

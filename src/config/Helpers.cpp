@@ -34,7 +34,18 @@ std::wstring Helpers::Format(const std::wstring& fmt, ...)
 {
     wchar_t buffer[kBufferSize] = {};
     va_list args;
+    // The exported signature takes fmt by reference. The standard leaves
+    // va_start on a reference undefined, but GCC's and Clang's va_start
+    // finds the variable arguments from the function's own argument layout,
+    // not from the parameter's address, so this is sound on both.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(args, fmt);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     _vsnwprintf_s(buffer, kBufferSize, _TRUNCATE, fmt.c_str(), args);
     va_end(args);
     return buffer;

@@ -83,15 +83,20 @@ VELX_STATUS SgmlString::SeekSubstring(const char* sought, const char*& position)
     if (!m_pStart || m_lLength <= 0 || static_cast<std::size_t>(m_lLength) <= n)
         return VELX_STATUS_FAILED;
     const char* const last = m_pStart + (static_cast<std::size_t>(m_lLength) - n);
+    const char first = sought[0];
     for (const char* p = m_pStart; p < last; ++p)
     {
-        if (*p == '\0')
-            return VELX_STATUS_FAILED;
-        if (std::memcmp(p, sought, n) == 0)
+        const char c = *p;
+        if (c == first)
         {
-            position = p;
-            return VELX_STATUS_OK;
+            if (std::memcmp(p + 1, sought + 1, n - 1) == 0)
+            {
+                position = p;
+                return VELX_STATUS_OK;
+            }
         }
+        else if (c == '\0')
+            return VELX_STATUS_FAILED;
     }
     return VELX_STATUS_FAILED;
 }
