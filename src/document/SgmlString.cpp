@@ -42,6 +42,26 @@ struct Copy
     char* m_pText;
 };
 
+enum class Integer
+{
+    NoText,
+    NotANumber,
+    Number
+};
+
+// Sets value to parse(text) and tells whether that counts as a number: it
+// is not 0, or the text starts with "0". Releases text, a copy from
+// GetString.
+template <class T, class Parse>
+Integer ParseInteger(char* text, T& value, Parse parse)
+{
+    const Copy copy(text);
+    if (!copy.m_pText)
+        return Integer::NoText;
+    value = parse(copy.m_pText);
+    return value != 0 || copy.m_pText[0] == '0' ? Integer::Number : Integer::NotANumber;
+}
+
 } // namespace
 
 SgmlString::SgmlString() : m_pStart(nullptr), m_lLength(0) {}
@@ -202,17 +222,16 @@ VELX_STATUS SgmlString::RetrInt(const char* name, int& value) const
     SgmlString piece;
     if (RetrSgmlString(name, piece) != VELX_STATUS_OK)
         return VELX_STATUS_FAILED;
-    Copy text(piece.GetString());
-    if (!text.m_pText)
+    switch (ParseInteger(piece.GetString(), value, [](const char* text) { return std::atoi(text); }))
     {
+    case Integer::NoText:
         velcore::LogRetrievalFailure(kIntAlert, kIntNoText);
         return VELX_STATUS_FAILED;
-    }
-    value = std::atoi(text.m_pText);
-    if (value == 0 && text.m_pText[0] != '0')
-    {
+    case Integer::NotANumber:
         velcore::LogRetrievalFailure(kIntAlert, kIntNotNumber);
         return VELX_STATUS_FAILED;
+    case Integer::Number:
+        break;
     }
     return VELX_STATUS_OK;
 }
@@ -222,13 +241,8 @@ VELX_STATUS SgmlString::RetrLong(const char* name, long& value) const
     SgmlString piece;
     if (RetrSgmlString(name, piece) != VELX_STATUS_OK)
         return VELX_STATUS_FAILED;
-    Copy text(piece.GetString());
-    if (!text.m_pText)
-        return VELX_STATUS_FAILED;
-    value = std::atol(text.m_pText);
-    if (value == 0 && text.m_pText[0] != '0')
-        return VELX_STATUS_FAILED;
-    return VELX_STATUS_OK;
+    const Integer parsed = ParseInteger(piece.GetString(), value, [](const char* text) { return std::atol(text); });
+    return parsed == Integer::Number ? VELX_STATUS_OK : VELX_STATUS_FAILED;
 }
 
 VELX_STATUS SgmlString::RetrFloat(const char* name, double& value) const
