@@ -9,6 +9,8 @@
 #include <VelCtxt/SetOfStrings.h>
 #include <win32/win32.h>
 
+#include <Poco/Mutex.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -189,6 +191,20 @@ void BM_RetrString(benchmark::State& state)
 }
 BENCHMARK(BM_RetrString)->Name("RetrString/TypicalStartTag");
 
+// Each allocation and release of a node or string locks its class's
+// Poco::Mutex once: the floor the private heaps cannot go under.
+void BM_ClassMutex(benchmark::State& state)
+{
+    Poco::Mutex mutex;
+    for (auto _ : state)
+    {
+        Poco::Mutex::ScopedLock lock(mutex);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ClassMutex)->Name("ClassMutex/LockAndUnlock");
+
 long ResidentKiB()
 {
     std::ifstream status("/proc/self/status");
@@ -320,6 +336,7 @@ int main(int argc, char** argv)
     const double privateTime = collector.Time("BuildAndDestroy/PrivateHeap");
     const double keptTime = collector.Time("BuildAndDestroy/KeptPrivateHeap");
     const double globalTime = collector.Time("BuildAndDestroy/GlobalAllocator");
+    const double lockNanoseconds = collector.Time("ClassMutex/LockAndUnlock");
     std::printf("\nBuild and destroy a tree of %ld SgmlElement nodes with markup, attribute and content strings\n",
                 kNodes);
     std::printf("%-40s %14s %14s %14s %15s\n", "", "repeated (ms)", "first (ms)", "peak RSS (MiB)",
@@ -334,6 +351,7 @@ int main(int argc, char** argv)
                 Ratio(privateCold.residentKiB, globalCold.residentKiB),
                 Ratio(privateCold.allocatorKiB, globalCold.allocatorKiB));
     std::printf("%-40s %14.2f\n", "ratio kept private heaps / global", Ratio(keptTime, globalTime));
+    std::printf("%-40s %14.1f\n", "class mutexes alone (8 lock pairs a node)", lockNanoseconds * 8 * kNodes / 1e6);
     std::printf("(repeated: fastest of the interleaved repetitions; first: one tree in a fresh process)\n");
     benchmark::Shutdown();
     return 0;
