@@ -1,46 +1,26 @@
 #pragma once
-// A minimal element tree for the tag tests: each node's markup is a plain
-// text; nodes are linked as a tree builder links them.
-#include <velcore/Element.h>
+// SGML element trees for the tag tests, linked as a document reader links
+// them; the texts the slices point into live as long as the test process.
+#include <velcore/SgmlElement.h>
+#include <velcore/SgmlString.h>
 
-#include <VelCtxt/SetOfStrings.h>
-
+#include <deque>
 #include <string>
 
 namespace velcore_test {
 
-class TextString : public ElementString
+class TextElement : public SgmlElement
 {
 public:
-    explicit TextString(std::string text) : m_sText(std::move(text)) {}
-    VELX_STATUS RetrInt(const char*, int&) const override { return VELX_STATUS_FAILED; }
-    VELX_STATUS RetrFloat(const char*, double&) const override { return VELX_STATUS_FAILED; }
-    VELX_STATUS RetrString(const char*, std::string& value) const override { return RetrBString(value); }
-    VELX_STATUS RetrBString(std::string& value) const override
+    // A node named name; a null name leaves the markup null, as a failed
+    // allocation does.
+    explicit TextElement(const char* name) : SgmlElement(Keep(name), name ? Length(name) : 0)
     {
-        value = m_sText;
-        return VELX_STATUS_OK;
-    }
-
-private:
-    char* GetString() const override { return const_cast<char*>(m_sText.c_str()); }
-    std::string m_sText;
-};
-
-class TextElement : public Element
-{
-public:
-    // A node named name; a null name leaves the markup null.
-    explicit TextElement(const char* name)
-    {
-        if (name)
-            m_pMarkup = new TextString(name);
-    }
-    ~TextElement() override
-    {
-        delete m_pSon;
-        delete m_pBrother;
-        delete m_pMarkup;
+        if (!name)
+        {
+            delete m_pMarkup;
+            m_pMarkup = nullptr;
+        }
     }
     // Appends a son after the existing ones; returns it.
     TextElement* Add(const char* name)
@@ -52,10 +32,15 @@ public:
         *link = son;
         return son;
     }
-    bool IsMarkupEqual(const char*) const override { return false; }
-    void Element2Str(SetOfStrings&, int) const override {}
-    void Element2StrNode(SetOfStrings&, int) const override {}
-    Element* SelectSon(const char*) const override { return nullptr; }
+
+private:
+    static const char* Keep(const char* name)
+    {
+        static std::deque<std::string> texts;
+        texts.emplace_back(name ? name : "");
+        return texts.back().c_str();
+    }
+    static long Length(const char* name) { return static_cast<long>(std::string(name).size()); }
 };
 
 } // namespace velcore_test

@@ -1,0 +1,77 @@
+#include "document/ElementTree.h"
+
+#include <VelCtxt/SetOfStrings.h>
+
+#include <string>
+
+namespace velcore {
+
+Element* SelectSonOf(const Element& element, const char* name)
+{
+    for (Element* son = element.m_pSon; son; son = son->m_pBrother)
+        if (son->IsMarkupEqual(name))
+            return son;
+    return nullptr;
+}
+
+void ListElementAndBrothers(const Element& element, SetOfStrings& lines, int level)
+{
+    for (const Element* node = &element; node; node = node->m_pBrother)
+        node->Element2StrNode(lines, level);
+}
+
+void ListElementNode(const Element& element, SetOfStrings& lines, int level)
+{
+    std::string line;
+    for (int i = 0; i < level; ++i)
+        line += "|___";
+    std::string text;
+    if (element.m_pMarkup && element.m_pMarkup->RetrBString(text) == VELX_STATUS_OK)
+    {
+        line += text;
+        if (element.m_pAttribut && element.m_pAttribut->RetrBString(text) == VELX_STATUS_OK)
+            line += "(" + text + ")";
+        if (element.m_pContent && element.m_pContent->RetrBString(text) == VELX_STATUS_OK)
+            line += "=" + text;
+    }
+    lines += line;
+    if (element.m_pSon)
+        element.m_pSon->Element2Str(lines, level + 1);
+}
+
+void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
+{
+    delete element.m_pAttribut;
+    element.m_pAttribut = nullptr;
+    delete element.m_pContent;
+    element.m_pContent = nullptr;
+
+    Element* brother = element.m_pBrother;
+    element.m_pBrother = nullptr;
+    while (brother)
+    {
+        Element* next = brother->m_pBrother;
+        delete brother->m_pSon;
+        brother->m_pSon = nullptr;
+        brother->m_pBrother = nullptr;
+        if (beforeBrotherDies)
+            beforeBrotherDies(*brother);
+        delete brother;
+        brother = next;
+    }
+
+    delete element.m_pSon;
+    element.m_pSon = nullptr;
+    delete element.m_pMarkup;
+    element.m_pMarkup = nullptr;
+}
+
+void AssignBrotherAndSon(Element& element, const Element& other)
+{
+    if (element.m_pBrother && other.m_pBrother)
+        element.m_pBrother->Element::operator=(*other.m_pBrother);
+    if (element.m_pSon && other.m_pSon)
+        element.m_pSon->Element::operator=(*other.m_pSon);
+}
+
+} // namespace velcore

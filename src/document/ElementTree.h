@@ -1,0 +1,29 @@
+#pragma once
+// Internal: the tree operations that both element families share.
+#include <velcore/Element.h>
+
+class SetOfStrings;
+
+namespace velcore {
+
+// The first son of element, in order, whose markup equals name.
+Element* SelectSonOf(const Element& element, const char* name);
+
+// Element2StrNode of element and of each of its following brothers.
+void ListElementAndBrothers(const Element& element, SetOfStrings& lines, int level);
+
+// Appends element's own line, then its sons' listing one level deeper.
+void ListElementNode(const Element& element, SetOfStrings& lines, int level);
+
+// Destroys what element owns, in this order: attribute and content, the
+// brothers that follow it (each brother's son first; beforeBrotherDies is
+// called on each brother once its links are cleared), its son, its markup.
+// The brother chain is walked, not recursed into.
+void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother));
+
+// The copying assignment of an element from another tree: other's brother
+// assigned to this element's brother, then other's son to its son, each
+// only where both exist. element's own fields stay.
+void AssignBrotherAndSon(Element& element, const Element& other);
+
+} // namespace velcore

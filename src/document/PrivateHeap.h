@@ -1,0 +1,43 @@
+#pragma once
+// Internal: the class-wide private heaps of the element and string classes.
+// Each class keeps a heap handle, a live count and a mutex, and routes its
+// operator new and delete here. The heap is created on the first allocation
+// and destroyed when the last object of the class is gone.
+#include <Poco/Mutex.h>
+
+#include <cstddef>
+
+namespace velcore {
+
+// The texts a class writes to the default debug stream.
+struct PrivateHeapTexts
+{
+    const char* m_pCreationFailed;
+    const char* m_pAllocFailed;
+    const char* m_pFreeFailed;
+    const char* m_pReleaseError;
+};
+
+// The class's private heap state.
+struct PrivateHeapState
+{
+    void*& m_rHeap;
+    int& m_rCount;
+    Poco::Mutex& m_rMutex;
+    const PrivateHeapTexts& m_rTexts;
+};
+
+// A zero-filled block of size bytes, or null (with the class's message).
+// A heap is never left without objects.
+void* PrivateHeapAllocate(const PrivateHeapState& state, std::size_t size) noexcept;
+
+// Gives p back. A null p, or a p the heap does not hold, is reported and
+// leaves the live count alone, so that a stray delete can never make the
+// heap go while objects still live in it.
+void PrivateHeapRelease(const PrivateHeapState& state, void* p) noexcept;
+
+// The live count and the heap handle, read under the mutex.
+int PrivateHeapCount(const PrivateHeapState& state) noexcept;
+void* PrivateHeapHandle(const PrivateHeapState& state) noexcept;
+
+} // namespace velcore

@@ -1,0 +1,120 @@
+#include <velcore/XMLElement.h>
+#include <velcore/XMLElementString.h>
+
+#include "document/ElementTree.h"
+#include "document/PrivateHeap.h"
+
+#include <cstring>
+
+void* XMLElement::m_hElementHeap = nullptr;
+int XMLElement::m_iCount = 0;
+Poco::Mutex XMLElement::m_mutex;
+
+namespace {
+
+const velcore::PrivateHeapTexts kHeapTexts = {
+    "ELEMENT NEW ERROR: XMLElement Heap creation failed!\n",
+    "ELEMENT NEW ERROR: XMLElement HeapAlloc failed !!!!\n",
+    "ELEMENT NEW ERROR: XMLElement HeapFree failed !!!!\n",
+    "ELEMENT DELETE ERROR: XMLElement delete error !!!!\n",
+};
+
+void ClearBuilderData(Element& brother)
+{
+    if (auto* element = dynamic_cast<XMLElement*>(&brother))
+        element->m_pBuilderData = nullptr;
+}
+
+XMLElementString* NewMarkup(const std::string& name)
+{
+    try
+    {
+        return new XMLElementString(name);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+XMLElement::XMLElement() : m_pBuilderData(nullptr)
+{
+    m_pMarkup = NewMarkup("EMPTY");
+}
+
+XMLElement::XMLElement(const std::string& name) : m_pBuilderData(nullptr)
+{
+    m_pMarkup = NewMarkup(name);
+}
+
+XMLElement::XMLElement(const XMLElement& other) : Element(other), m_pBuilderData(other.m_pBuilderData) {}
+
+XMLElement& XMLElement::operator=(const XMLElement& other)
+{
+    Element::operator=(other);
+    m_pBuilderData = other.m_pBuilderData;
+    return *this;
+}
+
+void XMLElement::operator=(const Element& other)
+{
+    velcore::AssignBrotherAndSon(*this, other);
+}
+
+XMLElement::~XMLElement()
+{
+    velcore::DestroyOwnedParts(*this, &ClearBuilderData);
+}
+
+bool XMLElement::IsMarkupEqual(const char* name) const
+{
+    if (!m_pMarkup || !name)
+        return false;
+    const char* text = m_pMarkup->GetString();
+    return text && std::strcmp(text, name) == 0;
+}
+
+void XMLElement::Element2Str(SetOfStrings& lines, int level) const
+{
+    velcore::ListElementAndBrothers(*this, lines, level);
+}
+
+void XMLElement::Element2StrNode(SetOfStrings& lines, int level) const
+{
+    velcore::ListElementNode(*this, lines, level);
+}
+
+Element* XMLElement::SelectSon(const char* name) const
+{
+    return velcore::SelectSonOf(*this, name);
+}
+
+void XMLElement::DeleteElemNodeInSpace(Element* node)
+{
+    if (!node)
+        return;
+    delete node->m_pSon;
+    node->m_pSon = nullptr;
+}
+
+void* XMLElement::operator new(std::size_t size) noexcept
+{
+    return velcore::PrivateHeapAllocate({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, size);
+}
+
+void XMLElement::operator delete(void* p) noexcept
+{
+    velcore::PrivateHeapRelease({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, p);
+}
+
+int XMLElement::GetLiveCount()
+{
+    return velcore::PrivateHeapCount({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+}
+
+void* XMLElement::GetHeap()
+{
+    return velcore::PrivateHeapHandle({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+}

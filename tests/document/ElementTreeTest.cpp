@@ -1,0 +1,221 @@
+#include "ElementFamilies.h"
+
+#include <VelCtxt/SetOfStrings.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using velcore_test::AddSon;
+
+// The five fields of an element.
+struct Fields
+{
+    Fields() = default;
+    explicit Fields(const Element& e)
+        : markup(e.m_pMarkup), attribute(e.m_pAttribut), content(e.m_pContent), brother(e.m_pBrother), son(e.m_pSon)
+    {
+    }
+    void Restore(Element& e) const
+    {
+        e.m_pMarkup = markup;
+        e.m_pAttribut = attribute;
+        e.m_pContent = content;
+        e.m_pBrother = brother;
+        e.m_pSon = son;
+    }
+    bool operator==(const Fields& o) const
+    {
+        return markup == o.markup && attribute == o.attribute && content == o.content && brother == o.brother &&
+               son == o.son;
+    }
+    ElementString* markup = nullptr;
+    ElementString* attribute = nullptr;
+    ElementString* content = nullptr;
+    Element* brother = nullptr;
+    Element* son = nullptr;
+};
+
+template <class Family>
+class ElementTree : public ::testing::Test
+{
+protected:
+    using ElementType = typename Family::ElementType;
+    using StringType = typename Family::StringType;
+
+    static std::vector<std::string> Listing(const Element& element, int level)
+    {
+        SetOfStrings lines;
+        element.Element2Str(lines, level);
+        return lines.GetLines();
+    }
+
+    Family family;
+};
+
+using Families = ::testing::Types<velcore_test::SgmlFamily, velcore_test::XmlFamily>;
+TYPED_TEST_SUITE(ElementTree, Families);
+
+TYPED_TEST(ElementTree, ListingIsPreOrderWithAttributeAndContent)
+{
+    Element* root = this->family.Node("ROOT");
+    Element* s1 = AddSon(root, this->family.Node("S1"));
+    AddSon(s1, this->family.Node("S11"));
+    AddSon(root, this->family.Node("S2"));
+    EXPECT_EQ(this->Listing(*root, 0), (std::vector<std::string>{"ROOT", "|___S1", "|___|___S11", "|___S2"}));
+    EXPECT_EQ(this->Listing(*s1, 2), (std::vector<std::string>{"|___|___S1", "|___|___|___S11", "|___|___S2"}))
+        << "a son lists its following brothers too";
+
+    Element* tag = this->family.Node("TAG");
+    this->family.SetAttribute(tag, "a=1");
+    this->family.SetContent(tag, "text");
+    AddSon(tag, this->family.Node("SON"));
+    Element* bare = this->family.Node("BARE");
+    this->family.SetContent(bare, "");
+    EXPECT_EQ(this->Listing(*tag, 0), (std::vector<std::string>{"TAG(a=1)=text", "|___SON"}));
+    EXPECT_EQ(this->Listing(*bare, 1), std::vector<std::string>{"|___BARE="});
+    delete root;
+    delete tag;
+    delete bare;
+}
+
+TYPED_TEST(ElementTree, SelectSonAndMarkupComparison)
+{
+    Element* root = this->family.Node("ROOT");
+    EXPECT_EQ(root->SelectSon("A"), nullptr);
+    Element* firstA = AddSon(root, this->family.Node("A"));
+    Element* b = AddSon(root, this->family.Node("B"));
+    AddSon(root, this->family.Node("A"));
+    EXPECT_EQ(root->SelectSon("A"), firstA);
+    EXPECT_EQ(root->SelectSon("B"), b);
+    EXPECT_EQ(root->SelectSon("C"), nullptr);
+    EXPECT_EQ(root->SelectSon(nullptr), nullptr);
+
+    EXPECT_TRUE(firstA->IsMarkupEqual("A"));
+    for (const char* other : {"a", "AB", "", static_cast<const char*>(nullptr)})
+        EXPECT_FALSE(firstA->IsMarkupEqual(other)) << (other ? other : "null");
+    typename TestFixture::ElementType empty;
+    EXPECT_TRUE(empty.IsMarkupEqual("EMPTY"));
+    delete root;
+}
+
+TYPED_TEST(ElementTree, DestroyingTheRootFreesEveryNodeAndStringAndTheHeaps)
+{
+    using ElementType = typename TestFixture::ElementType;
+    using StringType = typename TestFixture::StringType;
+    ASSERT_EQ(ElementType::GetLiveCount(), 0);
+    ASSERT_EQ(StringType::GetLiveCount(), 0);
+    ASSERT_EQ(ElementType::GetHeap(), nullptr);
+
+    Element* root = this->family.Node("ROOT");
+    for (int i = 0; i < 3; ++i)
+    {
+        Element* son = AddSon(root, this->family.Node("SON"));
+        this->family.SetAttribute(son, "n=" + std::to_string(i));
+        for (int j = 0; j < 2; ++j)
+            this->family.SetContent(AddSon(son, this->family.Node("LEAF")), "c");
+    }
+    EXPECT_EQ(ElementType::GetLiveCount(), 10);
+    EXPECT_EQ(StringType::GetLiveCount(), 19);
+    EXPECT_NE(ElementType::GetHeap(), nullptr);
+
+    // Removing a node's children leaves the node and its other parts.
+    Element* second = root->m_pSon->m_pBrother;
+    static_cast<ElementType*>(root)->DeleteElemNodeInSpace(second);
+    static_cast<ElementType*>(root)->DeleteElemNodeInSpace(nullptr);
+    EXPECT_EQ(second->m_pSon, nullptr);
+    EXPECT_NE(second->m_pAttribut, nullptr);
+    EXPECT_EQ(ElementType::GetLiveCount(), 8);
+    EXPECT_EQ(StringType::GetLiveCount(), 15);
+
+    delete root;
+    EXPECT_EQ(ElementType::GetLiveCount(), 0);
+    EXPECT_EQ(StringType::GetLiveCount(), 0);
+    EXPECT_EQ(ElementType::GetHeap(), nullptr);
+    EXPECT_EQ(StringType::GetHeap(), nullptr);
+
+    Element* again = this->family.Node("AGAIN");
+    EXPECT_EQ(ElementType::GetLiveCount(), 1) << "a new heap, counting from the start";
+    EXPECT_NE(ElementType::GetHeap(), nullptr);
+    delete again;
+}
+
+TYPED_TEST(ElementTree, CopiesShareAndAssignmentFromAnotherTreeReachesBrotherAndSon)
+{
+    using ElementType = typename TestFixture::ElementType;
+    // this tree: A (son C) with brother B; other tree: X (son Z) with brother Y.
+    Element* a = this->family.Node("A");
+    Element* b = this->family.Node("B");
+    a->m_pBrother = b;
+    Element* c = AddSon(a, this->family.Node("C"));
+    Element* x = this->family.Node("X");
+    Element* y = this->family.Node("Y");
+    x->m_pBrother = y;
+    Element* z = AddSon(x, this->family.Node("Z"));
+    AddSon(y, this->family.Node("Y1"));
+
+    const Fields bBefore(*b);
+    const Fields cBefore(*c);
+    static_cast<ElementType&>(*a) = static_cast<const Element&>(*x);
+    EXPECT_TRUE(a->IsMarkupEqual("A")) << "the element's own fields stay";
+    EXPECT_EQ(a->m_pBrother, b);
+    EXPECT_EQ(a->m_pSon, c);
+    EXPECT_TRUE(Fields(*b) == Fields(*y));
+    EXPECT_TRUE(Fields(*c) == Fields(*z));
+    // Give B and C back what they owned, so that each part is destroyed once.
+    bBefore.Restore(*b);
+    cBefore.Restore(*c);
+
+    {
+        ElementType copy(static_cast<ElementType&>(*x));
+        ElementType assigned;
+        delete assigned.m_pMarkup;
+        assigned = static_cast<ElementType&>(*x);
+        EXPECT_TRUE(Fields(copy) == Fields(*x));
+        EXPECT_TRUE(Fields(assigned) == Fields(*x));
+        // The copies share x's parts: only x destroys them.
+        Fields().Restore(copy);
+        Fields().Restore(assigned);
+    }
+    delete a;
+    delete x;
+}
+
+TEST(SgmlElementOnly, SettingAnAttributeAgainReplacesTheEarlierOne)
+{
+    const std::string text = "TAG a=1 b=2";
+    auto* element = new SgmlElement(text.data(), 3);
+    element->SetAttribut(text.data() + 4, 3);
+    element->SetAttribut(text.data() + 8, 3);
+    element->SetContent(text.data() + 4, 1);
+    element->SetContent(text.data() + 8, 1);
+    EXPECT_EQ(SgmlString::GetLiveCount(), 3);
+    std::string value;
+    ASSERT_EQ(element->GetAttribut()->RetrString("b", value), 0);
+    EXPECT_EQ(value, "2");
+    ASSERT_EQ(element->GetContent()->RetrBString(value), 0);
+    EXPECT_EQ(value, "b");
+    delete element;
+    EXPECT_EQ(SgmlString::GetLiveCount(), 0);
+}
+
+TEST(XMLElementOnly, CopiesCarryTheBuilderData)
+{
+    int data = 0;
+    XMLElement element("E");
+    element.m_pBuilderData = &data;
+    XMLElement copy(element);
+    XMLElement assigned;
+    delete assigned.m_pMarkup;
+    assigned = copy;
+    EXPECT_EQ(copy.m_pBuilderData, &data);
+    EXPECT_EQ(assigned.m_pBuilderData, &data);
+    EXPECT_EQ(assigned.m_pMarkup, element.m_pMarkup);
+    copy.m_pMarkup = nullptr;
+    assigned.m_pMarkup = nullptr;
+}
+
+} // namespace

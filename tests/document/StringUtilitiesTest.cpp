@@ -1,0 +1,109 @@
+#include <velcore/Helpers.h>
+#include <velcore/StringConvert.h>
+#include <velcore/ToWideString.h>
+
+#include "support/CapturingChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Line(const std::string& label, int count, const std::string& source, const std::string& output)
+{
+    return "[StringConvert::TryConvertToUTF8] " + label + " conversion ret[" + std::to_string(count) + "] source[" +
+           source + "] o_sDestination[" + output + "]";
+}
+
+TEST(StringConvert, TriesTheEncodingsInTurnAndLogsEachTry)
+{
+    struct Try
+    {
+        const char* label;
+        int count;
+        std::string output;
+    };
+    struct Case
+    {
+        std::string source;
+        bool result;
+        std::vector<Try> tries;
+    };
+    const std::vector<Case> cases = {
+        {"abc", true, {{"ASCIIEncoding", 0, "abc"}}},
+        {"", true, {{"ASCIIEncoding", 0, ""}}},
+        {"caf\xE9", true, {{"ASCIIEncoding", 1, "caf?"}, {"Windows1252Encoding", 0, "caf\xC3\xA9"}}},
+        // The five bytes that Windows-1252 leaves undefined pass there as the
+        // control characters of the same value, so later tries are not needed.
+        {"x\x81\x8D\x8F\x90\x9D\x98",
+         true,
+         {{"ASCIIEncoding", 6, "x??????"},
+          {"Windows1252Encoding", 0, "x\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xCB\x9C"}}},
+    };
+    auto log = velcore_test::CapturingChannel::Install();
+    for (const Case& c : cases)
+    {
+        log->Clear();
+        std::string output = "stale";
+        EXPECT_EQ(StringConvert::TryConvertToUTF8(c.source.c_str(), output), c.result) << c.source;
+        std::vector<std::string> expected;
+        for (const Try& t : c.tries)
+            expected.push_back(Line(t.label, t.count, c.source, t.output));
+        EXPECT_EQ(log->TextsFrom(".\\src\\StringConvert"), expected);
+        EXPECT_EQ(output, c.tries.back().output);
+    }
+
+    log->Clear();
+    std::string output = "stale";
+    EXPECT_FALSE(StringConvert::TryConvertToUTF8(nullptr, output));
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(log->Texts().empty());
+}
+
+TEST(Helpers, FormatsNarrowAndWideTextsAndCutsThemAt1023Characters)
+{
+    EXPECT_EQ(Helpers::format("%d-%s", 7, "x"), "7-x");
+    EXPECT_EQ(Helpers::Format(L"%d-%ls", 7, L"x"), L"7-x");
+    EXPECT_EQ(Helpers::format(nullptr), "");
+    for (std::size_t length : {std::size_t(1023), std::size_t(1024), std::size_t(5000)})
+    {
+        const std::string narrow(length, 'n');
+        const std::wstring wide(length, L'w');
+        const std::size_t kept = std::min<std::size_t>(length, 1023);
+        EXPECT_EQ(Helpers::format("%s", narrow.c_str()), narrow.substr(0, kept)) << length;
+        EXPECT_EQ(Helpers::Format(L"%ls", wide.c_str()), wide.substr(0, kept)) << length;
+    }
+    EXPECT_EQ(Helpers::format("%s|%s", std::string(1020, 'a').c_str(), "bcdef"), std::string(1020, 'a') + "|bc");
+}
+
+TEST(ToWideString, GivesOneWideCharacterAByteOfTheSameValue)
+{
+    EXPECT_EQ(ToWideString("A"), L"A");
+    EXPECT_EQ(ToWideString(""), L"");
+    std::string every;
+    std::wstring expected;
+    for (int byte = 1; byte < 256; ++byte)
+    {
+        every += static_cast<char>(byte);
+        expected += static_cast<wchar_t>(byte);
+    }
+    const std::locale previous = std::locale::global(std::locale::classic());
+    EXPECT_EQ(ToWideString(every), expected) << "classic locale";
+    try
+    {
+        std::locale::global(std::locale("C.UTF-8"));
+        EXPECT_EQ(ToWideString("r\xE9glage"), L"r\u00e9glage") << "UTF-8 locale: no multi-byte decoding";
+        EXPECT_EQ(ToWideString(every), expected) << "UTF-8 locale";
+    }
+    catch (const std::runtime_error&)
+    {
+        ADD_FAILURE() << "the C.UTF-8 locale is missing";
+    }
+    std::locale::global(previous);
+}
+
+} // namespace
