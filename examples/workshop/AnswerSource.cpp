@@ -1,0 +1,59 @@
+#include "AnswerSource.h"
+
+#include <Poco/String.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace workshop {
+
+AnswerSource AnswerSource::FromScript(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in)
+        throw std::runtime_error("cannot read the answer script " + path);
+    AnswerSource source;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        const std::string text = Poco::trim(line);
+        if (text.empty() || text[0] == '#')
+            continue;
+        const auto colon = text.find(':');
+        if (colon == std::string::npos)
+            throw std::runtime_error("answer script line without 'situation: answer': " + text);
+        source.m_vScript.push_back(
+            S_Answer{Poco::trim(text.substr(0, colon)), Poco::trim(text.substr(colon + 1))});
+    }
+    return source;
+}
+
+AnswerSource AnswerSource::FromTerminal(std::istream& in, std::ostream& out)
+{
+    AnswerSource source;
+    source.m_pIn = &in;
+    source.m_pOut = &out;
+    return source;
+}
+
+std::string AnswerSource::Next(const std::string& situation, const std::string& prompt)
+{
+    if (m_pIn)
+    {
+        *m_pOut << "  " << prompt << " > " << std::flush;
+        std::string answer;
+        if (!std::getline(*m_pIn, answer))
+            throw std::runtime_error("the terminal closed before the " + situation + " was answered");
+        return Poco::trim(answer);
+    }
+    if (m_uiNext >= m_vScript.size())
+        throw std::runtime_error("the answer script has no answer left for the " + situation);
+    const S_Answer& answer = m_vScript[m_uiNext++];
+    if (answer.m_sSituation != situation)
+        throw std::runtime_error("the answer script is out of step: it answers the " + answer.m_sSituation +
+                                 " where the " + situation + " comes");
+    std::cout << "  " << prompt << " > " << answer.m_sAnswer << "   (from the answer script)" << std::endl;
+    return answer.m_sAnswer;
+}
+
+} // namespace workshop

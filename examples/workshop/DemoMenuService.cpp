@@ -1,0 +1,20 @@
+#include "DemoMenuService.h"
+
+#include <memory>
+
+namespace workshop {
+
+void DemoMenuService::onServiceItemSelected(C_ExecutionEnvironment&, const std::string& flowchartFileName,
+                                            bool filterFlag, MenuService::C_Item* menuItem)
+{
+    // The service owns the record from this call on.
+    std::unique_ptr<MenuService::C_Item> item(menuItem);
+    if (!item)
+        return;
+    m_rOut << "  menu service: entry '" << item->GetLabel() << "' (id " << item->GetId() << ", kind "
+           << item->GetItemKind() << (item->GetFileName().empty() ? "" : ", opens " + item->GetFileName())
+           << ") from " << flowchartFileName << (filterFlag ? ", filtered" : "") << "\n";
+    m_vReceived.push_back(item->GetLabel());
+}
+
+} // namespace workshop

@@ -1,0 +1,179 @@
+#include "TerminalDisplay.h"
+
+#include "Phrases.h"
+
+#include <velcore/C_MMIHandler.h>
+
+#include <Poco/Delegate.h>
+#include <Poco/NumberParser.h>
+
+#include <chrono>
+#include <thread>
+
+namespace workshop {
+
+namespace {
+
+// A wait that no release ends within this time is given up (answer 1), so
+// that an unattended run can never hang.
+constexpr std::chrono::seconds kWaitLimit{60};
+
+C_MMIHandlerMessageArg::E_POPUP_BUTTON Button(int value)
+{
+    return static_cast<C_MMIHandlerMessageArg::E_POPUP_BUTTON>(value);
+}
+
+} // namespace
+
+TerminalDisplay::TerminalDisplay(AnswerSource& answers, std::ostream& out) : m_rAnswers(answers), m_rOut(out)
+{
+    C_MMIHandler::s_MessageToMMI += Poco::delegate(this, &TerminalDisplay::OnMessage);
+    C_MMIHandler::s_PopupListToMMI += Poco::delegate(this, &TerminalDisplay::OnPopupList);
+    C_MMIHandler::s_ReleaseWaitToMMI += Poco::delegate(this, &TerminalDisplay::OnRelease);
+}
+
+TerminalDisplay::~TerminalDisplay()
+{
+    C_MMIHandler::s_MessageToMMI -= Poco::delegate(this, &TerminalDisplay::OnMessage);
+    C_MMIHandler::s_PopupListToMMI -= Poco::delegate(this, &TerminalDisplay::OnPopupList);
+    C_MMIHandler::s_ReleaseWaitToMMI -= Poco::delegate(this, &TerminalDisplay::OnRelease);
+}
+
+std::string TerminalDisplay::Situation(const C_MMIHandlerMessageArg& arg)
+{
+    if (arg.getMessage() == "@P144-PORTAL")
+        return "quit refused";
+    if (arg.getMessage() == "@P32-ENGINE")
+        return "quit confirmation";
+    if (arg.getMessage() == "@P102-ENGINE")
+        return "critical refusal";
+    return "message";
+}
+
+std::string TerminalDisplay::Render(const std::string& markup)
+{
+    return RenderMarkup(markup, "  | ");
+}
+
+void TerminalDisplay::OnMessage(const void*, C_MMIHandlerMessageArg& arg)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_iPopups;
+    }
+    const int buttons = static_cast<int>(arg.getButtons());
+    if (buttons == 1 || buttons == 5)
+    {
+        ShowWait(arg);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rOut << "  +-- pop-up in view " << arg.getView().getName() << " for session " << arg.getSessionName()
+               << ": " << Render(arg.getTitle()) << "\n  | " << Render(arg.getMessage()) << "\n";
+    }
+    const std::string situation = Situation(arg);
+    if (buttons == 2)
+    {
+        const std::string answer = m_rAnswers.Next(situation, "yes or no");
+        arg.setRetButton(Button(answer == "yes" || answer == "y" ? 2 : 1));
+    }
+    else
+    {
+        m_rAnswers.Next(situation, "ok");
+        arg.setRetButton(Button(2));
+    }
+}
+
+void TerminalDisplay::ShowWait(C_MMIHandlerMessageArg& arg)
+{
+    const std::string view = arg.getView().getName();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_iWaits;
+    m_rOut << "  +-- wait pop-up in view " << view << (static_cast<int>(arg.getButtons()) == 1 ? " (cancellable)" : "")
+           << ": " << Render(arg.getTitle()) << "\n  | " << Render(arg.getMessage()) << "\n" << std::flush;
+    const auto start = std::chrono::steady_clock::now();
+    // A release that came before the pop-up opened closes it at once.
+    const bool released =
+        m_released.wait_for(lock, kWaitLimit, [&] { return m_sReleasedViews.count(view) != 0; });
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (released)
+    {
+        m_sReleasedViews.erase(view);
+        m_rOut << "  +-- closed by the release after " << waited << " ms\n";
+        arg.setRetButton(Button(2));
+    }
+    else
+    {
+        m_rOut << "  +-- no release within " << kWaitLimit.count() << " s: the wait is cancelled\n";
+        arg.setRetButton(Button(1));
+    }
+}
+
+void TerminalDisplay::OnRelease(const void*, C_MMIHandlerReleaseMessageArg& arg)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sReleasedViews.insert(arg.getView().getName());
+    m_released.notify_all();
+}
+
+void TerminalDisplay::OnPopupList(const void*, C_MMIHandlerPopupListArg& arg)
+{
+    const auto& items = arg.getItems();
+    std::vector<std::string> entries;
+    // Three strings an entry: text, thesaurus request, image name; the last
+    // entry may have two.
+    for (std::size_t i = 0; i < items.size(); i += 3)
+    {
+        std::string entry = items[i];
+        if (i + 1 < items.size())
+            entry += "  " + Render(items[i + 1]);
+        if (i + 2 < items.size())
+            entry += "  (" + items[i + 2] + ")";
+        entries.push_back(entry);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_iPopups;
+    }
+    const int chosen = ChooseFromList("back-jump list", arg.getTitle(), entries);
+    if (chosen >= 0)
+        arg.setSelectedItem(chosen);
+}
+
+int TerminalDisplay::ChooseFromList(const std::string& situation, const std::string& title,
+                                    const std::vector<std::string>& entries)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rOut << "  +-- list: " << Render(title) << "\n";
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            m_rOut << "  | " << i << ". " << entries[i] << "\n";
+    }
+    const std::string answer = m_rAnswers.Next(situation, "position or none");
+    int position = -1;
+    if (answer == "none" || !Poco::NumberParser::tryParse(answer, position))
+        return -1;
+    return position;
+}
+
+void TerminalDisplay::ForgetPendingReleases()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sReleasedViews.clear();
+}
+
+int TerminalDisplay::PopupCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_iPopups;
+}
+
+int TerminalDisplay::WaitCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_iWaits;
+}
+
+} // namespace workshop

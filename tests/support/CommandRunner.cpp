@@ -1,0 +1,67 @@
+#include "support/CommandRunner.h"
+
+#include <Poco/Environment.h>
+#include <Poco/Pipe.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
+#include <Poco/StreamCopier.h>
+
+#include <sstream>
+#include <thread>
+
+namespace velcore_test {
+
+CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                         const std::map<std::string, std::string>& env)
+{
+    Poco::Pipe inPipe, outPipe, errPipe;
+    Poco::Process::Env environment;
+    for (const auto& entry : env)
+        environment[entry.first] = entry.second;
+    // Poco passes an empty value as "NAME=": unset those in the child by
+    // running it through env -u.
+    std::string command = program;
+    Poco::Process::Args arguments(args.begin(), args.end());
+    std::vector<std::string> unset;
+    for (const auto& entry : env)
+        if (entry.second.empty())
+            unset.push_back(entry.first);
+    if (!unset.empty())
+    {
+        Poco::Process::Args wrapped;
+        for (const auto& name : unset)
+        {
+            wrapped.push_back("-u");
+            wrapped.push_back(name);
+            environment.erase(name);
+        }
+        wrapped.push_back(program);
+        wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+        arguments = wrapped;
+        command = "/usr/bin/env";
+    }
+    Poco::ProcessHandle handle =
+        Poco::Process::launch(command, arguments, std::string(), &inPipe, &outPipe, &errPipe, environment);
+
+    CommandResult result;
+    std::thread errReader([&] {
+        Poco::PipeInputStream err(errPipe);
+        std::ostringstream text;
+        Poco::StreamCopier::copyStream(err, text);
+        result.m_sErr = text.str();
+    });
+    {
+        Poco::PipeOutputStream in(inPipe);
+        in << input;
+        in.close();
+    }
+    Poco::PipeInputStream out(outPipe);
+    std::ostringstream text;
+    Poco::StreamCopier::copyStream(out, text);
+    result.m_sOut = text.str();
+    errReader.join();
+    result.m_iStatus = handle.wait();
+    return result;
+}
+
+} // namespace velcore_test

@@ -1,0 +1,168 @@
+// The command-line tool, run as a process for each command.
+#include "support/CommandRunner.h"
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/TemporaryFile.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+using velcore_test::CommandResult;
+using velcore_test::RunCommand;
+
+CommandResult Tool(const std::vector<std::string>& args, const std::string& input = std::string(),
+                   const std::map<std::string, std::string>& env = {})
+{
+    return RunCommand(VELCORE_TOOL, args, input, env);
+}
+
+// One line on standard error, beginning with the tool's name.
+void ExpectOneErrorLine(const CommandResult& result)
+{
+    EXPECT_NE(result.m_iStatus, 0);
+    ASSERT_FALSE(result.m_sErr.empty());
+    EXPECT_EQ(result.m_sErr.rfind("velcore: ", 0), 0u) << result.m_sErr;
+    EXPECT_EQ(result.m_sErr.find('\n'), result.m_sErr.size() - 1) << result.m_sErr;
+}
+
+std::string WriteFile(const Poco::TemporaryFile& file, const std::string& bytes)
+{
+    std::ofstream out(file.path(), std::ios::binary);
+    out << bytes;
+    return file.path();
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Tool, EveryCommandHasHelp)
+{
+    for (const char* command : {"xpath", "crypt", "cipher", "convert", "proc", "windows"})
+    {
+        const CommandResult result = Tool({command, "--help"});
+        EXPECT_EQ(result.m_iStatus, 0) << command;
+        EXPECT_NE(result.m_sOut.find(std::string("velcore ") + command), std::string::npos) << result.m_sOut;
+    }
+    const CommandResult general = Tool({"--help"});
+    EXPECT_EQ(general.m_iStatus, 0);
+    EXPECT_NE(general.m_sOut.find("commands:"), std::string::npos);
+}
+
+TEST(Tool, UsageErrorsAreOneLine)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"nonsense"}, {"xpath"}, {"crypt", "encrypt"}, {"--bogus-option"}, {"proc", "find", "x", "abc"}})
+    {
+        const CommandResult result = Tool(args);
+        ExpectOneErrorLine(result);
+        EXPECT_EQ(result.m_iStatus, 2) << result.m_sErr;
+    }
+}
+
+TEST(Tool, XPathReadsAndChangesAFile)
+{
+    Poco::TemporaryFile file;
+    WriteFile(file, "<a><b>x</b><b>\xC3\xA9</b><c n=\"3\"/></a>");
+    CommandResult result = Tool({"xpath", "get", file.path(), "/a/b"});
+    EXPECT_EQ(result.m_iStatus, 0);
+    EXPECT_EQ(result.m_sOut, "x\n");
+    result = Tool({"xpath", "list", file.path(), "/a/b"});
+    EXPECT_EQ(result.m_sOut, "x\n\xC3\xA9\n");
+    result = Tool({"xpath", "count", file.path(), "/a/b"});
+    EXPECT_EQ(result.m_sOut, "2\n");
+
+    ExpectOneErrorLine(Tool({"xpath", "get", file.path(), "/a/none"}));
+    ExpectOneErrorLine(Tool({"xpath", "set", file.path(), "/a/b", "two nodes"}));
+    EXPECT_EQ(Tool({"xpath", "set", file.path(), "/a/c/@n", "4"}).m_iStatus, 0);
+    EXPECT_EQ(Tool({"xpath", "get", file.path(), "/a/c/@n"}).m_sOut, "4\n");
+
+    Poco::TemporaryFile out;
+    EXPECT_EQ(Tool({"xpath", "dump", file.path(), out.path()}).m_iStatus, 0);
+    EXPECT_NE(ReadFile(out.path()).find("<c n=\"4\"/>"), std::string::npos);
+    ExpectOneErrorLine(Tool({"xpath", "get", "/nonexistent/file.xml", "/a"}));
+}
+
+TEST(Tool, CryptRoundTripsWithTheFixedKey)
+{
+    CommandResult sealed = Tool({"crypt", "encrypt", "Hello", "--size", "32"});
+    ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+    ASSERT_EQ(sealed.m_sOut.size(), 65u) << "32 bytes in hexadecimal and a line feed";
+    EXPECT_EQ(sealed.m_sOut, Tool({"crypt", "encrypt", "Hello", "--size", "32"}).m_sOut) << "same key, same bytes";
+
+    const std::string hex = sealed.m_sOut.substr(0, 32);
+    CommandResult opened = Tool({"crypt", "decrypt", hex});
+    ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+    EXPECT_EQ(opened.m_sOut, "Hello           \n") << "the padding spaces stay";
+
+    ExpectOneErrorLine(Tool({"crypt", "encrypt", "Hello", "--size", "24"}));
+    ExpectOneErrorLine(Tool({"crypt", "decrypt", "zz"}));
+}
+
+TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
+{
+    CommandResult sealed = Tool({"cipher", "encrypt", "--cipher", "aes-256-cbc", "secret text"}, "",
+                                {{"VELCORE_PASSPHRASE", "correct horse"}});
+    ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+    const std::string base64 = sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1);
+
+    CommandResult opened =
+        Tool({"cipher", "decrypt", "--cipher", "aes-256-cbc", base64}, "correct horse\n", {{"VELCORE_PASSPHRASE", ""}});
+    EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+    EXPECT_EQ(opened.m_sOut, "secret text\n");
+
+    CommandResult wrong =
+        Tool({"cipher", "decrypt", "--cipher", "aes-256-cbc", base64}, "", {{"VELCORE_PASSPHRASE", "wrong"}});
+    ExpectOneErrorLine(wrong);
+    EXPECT_EQ(wrong.m_sErr.find("correct horse"), std::string::npos);
+    ExpectOneErrorLine(Tool({"cipher", "encrypt", "--cipher", "no-such-cipher", "x"}, "", {{"VELCORE_PASSPHRASE", "p"}}));
+    ExpectOneErrorLine(Tool({"cipher", "encrypt", "x"}, "", {{"VELCORE_PASSPHRASE", "p"}}));
+}
+
+TEST(Tool, ConvertWritesUtf8)
+{
+    Poco::TemporaryFile file;
+    WriteFile(file, "caf\xE9 na\xEFve");
+    CommandResult result = Tool({"convert", file.path()});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, "caf\xC3\xA9 na\xC3\xAFve");
+
+    Poco::TemporaryFile binary;
+    WriteFile(binary, std::string("a\0b", 3));
+    ExpectOneErrorLine(Tool({"convert", binary.path()}));
+}
+
+TEST(Tool, ProcFindsAndLaunches)
+{
+    CommandResult result = Tool({"proc", "launch", "/bin/sh -c \"exit 3\"", "--wait", "-1"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_NE(result.m_sOut.find(" exit=3"), std::string::npos) << result.m_sOut;
+
+    // This test process, found by its executable name and its id.
+    char path[4096] = {0};
+    ASSERT_GT(readlink("/proc/self/exe", path, sizeof path - 1), 0);
+    const std::string testName = Poco::Path(path).getFileName();
+    result = Tool({"proc", "find", testName, std::to_string(getpid())});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sOut << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, "running\n");
+    result = Tool({"proc", "find", testName, "999999999"});
+    EXPECT_EQ(result.m_iStatus, 1);
+    EXPECT_EQ(result.m_sOut, "not running\n");
+
+    ExpectOneErrorLine(Tool({"proc", "launch", "/no/such/program"}));
+}
+
+TEST(Tool, WindowsNeedsADisplay)
+{
+    ExpectOneErrorLine(Tool({"windows", "list"}, "", {{"DISPLAY", ""}}));
+}
+
+} // namespace

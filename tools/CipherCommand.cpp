@@ -1,0 +1,101 @@
+// velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
+// never comes from the arguments (they are visible to every user).
+#include "Commands.h"
+
+#include <velcore/C_CryptoManager.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+namespace velcore_tool {
+namespace {
+
+// The tool's crypto manager: the cipher and pass phrase it was given.
+class ToolCryptoManager : public C_CryptoManager
+{
+public:
+    ToolCryptoManager(const std::string& cipher, const std::string& passPhrase)
+    {
+        m_sCipherName = cipher;
+        m_sEncryptionKey = passPhrase;
+    }
+
+protected:
+    void prepareKey() override {}
+};
+
+class CipherCommand : public ToolCommand
+{
+public:
+    const char* Name() const override { return "cipher"; }
+    const char* Summary() const override { return "encrypt or decrypt a text with a named cipher and a pass phrase"; }
+    std::string Help() const override
+    {
+        return "usage:\n"
+               "  velcore cipher encrypt --cipher NAME [TEXT]   print the Base64 of the encrypted TEXT\n"
+               "  velcore cipher decrypt --cipher NAME [BASE64] print the decrypted text\n"
+               "NAME is a cipher of the crypto library, for example aes-256-cbc. The pass phrase comes\n"
+               "from the environment variable VELCORE_PASSPHRASE or, when that is not set, from the\n"
+               "first line of standard input; never from the arguments. Without TEXT (or BASE64) the\n"
+               "rest of standard input is used.\n";
+    }
+
+    int Run(const std::vector<std::string>& args, const OptionValues& options) override
+    {
+        const std::string& verb = Arg(args, 0, "encrypt or decrypt");
+        if (verb != "encrypt" && verb != "decrypt")
+            throw ToolError("unknown cipher form '" + verb + "'", true);
+        ExpectArgCount(args, 2);
+        const std::string cipher = Option(options, "cipher", "");
+        if (cipher.empty())
+            throw ToolError("--cipher NAME is required", true);
+
+        std::string passPhrase;
+        if (const char* fromEnvironment = std::getenv("VELCORE_PASSPHRASE"))
+            passPhrase = fromEnvironment;
+        else if (!std::getline(std::cin, passPhrase))
+            throw ToolError("no pass phrase: set VELCORE_PASSPHRASE or give it on standard input");
+        if (!passPhrase.empty() && passPhrase.back() == '\r')
+            passPhrase.pop_back();
+
+        std::string input;
+        if (args.size() > 1)
+            input = args[1];
+        else
+        {
+            input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            if (!input.empty() && input.back() == '\n')
+                input.pop_back();
+        }
+
+        ToolCryptoManager manager(cipher, passPhrase);
+        const std::string result = verb == "encrypt" ? manager.encrypt(input) : manager.decrypt(input);
+        if (result.empty() && !(verb == "decrypt" && !input.empty() && IsEmptyPlainText(manager, input)))
+        {
+            if (verb == "encrypt")
+                throw ToolError("cannot encrypt with cipher '" + cipher + "' (see --verbose)");
+            throw ToolError("cannot decrypt: not Base64, wrong pass phrase or wrong cipher (see --verbose)");
+        }
+        std::cout << result << "\n";
+        return 0;
+    }
+
+private:
+    // An empty result of a decryption is also what an empty text encrypts
+    // to; tell the two apart by encrypting the empty text.
+    static bool IsEmptyPlainText(ToolCryptoManager& manager, const std::string& input)
+    {
+        return manager.encrypt(std::string()) == input;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ToolCommand> MakeCipherCommand()
+{
+    return std::make_unique<CipherCommand>();
+}
+
+} // namespace velcore_tool

@@ -1,0 +1,65 @@
+// velcore convert: a file of unknown single-byte encoding to UTF-8.
+#include "Commands.h"
+
+#include <velcore/StringConvert.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace velcore_tool {
+namespace {
+
+class ConvertCommand : public ToolCommand
+{
+public:
+    const char* Name() const override { return "convert"; }
+    const char* Summary() const override { return "convert a file of unknown single-byte encoding to UTF-8"; }
+    std::string Help() const override
+    {
+        return "usage:\n"
+               "  velcore convert FILE [--output OUT]   write FILE as UTF-8 to standard output (or OUT)\n"
+               "The encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251.\n"
+               "Exit status 1 when none of them fits every byte; the text is then written with '?'\n"
+               "for the bytes of the last try that had no character.\n";
+    }
+
+    int Run(const std::vector<std::string>& args, const OptionValues& options) override
+    {
+        const std::string& file = Arg(args, 0, "FILE");
+        ExpectArgCount(args, 1);
+        std::ifstream in(file, std::ios::binary);
+        if (!in)
+            throw ToolError("cannot read " + file);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find('\0') != std::string::npos)
+            throw ToolError(file + " holds NUL bytes: not a text file");
+
+        std::string utf8;
+        const bool whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
+        if (options.count("output"))
+        {
+            const std::string out = options.at("output");
+            std::ofstream file_out(out, std::ios::binary | std::ios::trunc);
+            if (!(file_out << utf8) || !file_out.flush())
+                throw ToolError("cannot write " + out);
+        }
+        else
+            std::cout << utf8;
+        if (!whole)
+        {
+            std::cerr << "velcore: some bytes of " << file << " have no character in any encoding tried" << std::endl;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ToolCommand> MakeConvertCommand()
+{
+    return std::make_unique<ConvertCommand>();
+}
+
+} // namespace velcore_tool

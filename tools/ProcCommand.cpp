@@ -1,0 +1,75 @@
+// velcore proc find|launch: processes through the process manager.
+#include "Commands.h"
+
+#include <velcore/C_ProcessManager.h>
+
+#include <VelCtxt/C_Application.h>
+
+#include <Poco/NumberParser.h>
+
+#include <iostream>
+
+namespace velcore_tool {
+namespace {
+
+class ProcCommand : public ToolCommand
+{
+public:
+    const char* Name() const override { return "proc"; }
+    const char* Summary() const override { return "find a running process, or launch a program"; }
+    std::string Help() const override
+    {
+        return "usage:\n"
+               "  velcore proc find NAME PID        'running' (exit 0) when a process with executable\n"
+               "                                    NAME and id PID runs, else 'not running' (exit 1)\n"
+               "  velcore proc launch CMDLINE [--wait MS] [--workdir DIR]\n"
+               "                                    start CMDLINE (one argument; split by the Windows\n"
+               "                                    rules, never through a shell) and print its id and\n"
+               "                                    exit code; --wait 0 (default) does not wait, -1 waits\n"
+               "                                    without limit, and 259 means still running\n";
+    }
+
+    int Run(const std::vector<std::string>& args, const OptionValues& options) override
+    {
+        const std::string& verb = Arg(args, 0, "find or launch");
+        C_ProcessManager manager;
+        if (verb == "find")
+        {
+            const std::string& name = Arg(args, 1, "NAME");
+            const std::string& pidText = Arg(args, 2, "PID");
+            ExpectArgCount(args, 3);
+            unsigned int pid = 0;
+            if (!Poco::NumberParser::tryParseUnsigned(pidText, pid))
+                throw ToolError("PID must be a process id, not '" + pidText + "'", true);
+            bool running = false;
+            if (!manager.IsProcessRunning(name.c_str(), name.c_str(), "", "", running, pid))
+                throw ToolError("cannot read the list of processes");
+            std::cout << (running ? "running" : "not running") << "\n";
+            return running ? 0 : 1;
+        }
+        if (verb == "launch")
+        {
+            const std::string& commandLine = Arg(args, 1, "CMDLINE");
+            ExpectArgCount(args, 2);
+            C_Application application;
+            application.m_sName = commandLine;
+            application.m_sWorkingDir = Option(options, "workdir", "");
+            int exitCode = 0;
+            manager.LaunchApplication(commandLine.c_str(), application, IntOption(options, "wait", 0), exitCode);
+            if (exitCode == -1)
+                throw ToolError("cannot launch '" + commandLine + "'");
+            std::cout << "pid=" << application.m_uiProcessId << " exit=" << exitCode << "\n";
+            return 0;
+        }
+        throw ToolError("unknown proc form '" + verb + "'", true);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ToolCommand> MakeProcCommand()
+{
+    return std::make_unique<ProcCommand>();
+}
+
+} // namespace velcore_tool

@@ -1,0 +1,42 @@
+#include "ToolCommand.h"
+
+#include <Poco/NumberParser.h>
+
+namespace velcore_tool {
+
+const std::string& ToolCommand::Arg(const std::vector<std::string>& args, std::size_t index, const char* what)
+{
+    if (index >= args.size())
+        throw ToolError(std::string("missing ") + what, true);
+    return args[index];
+}
+
+void ToolCommand::ExpectArgCount(const std::vector<std::string>& args, std::size_t count)
+{
+    if (args.size() > count)
+        throw ToolError("unexpected argument '" + args[count] + "'", true);
+}
+
+bool ToolCommand::HasOption(const OptionValues& options, const std::string& name)
+{
+    return options.count(name) != 0;
+}
+
+std::string ToolCommand::Option(const OptionValues& options, const std::string& name, const std::string& fallback)
+{
+    auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+}
+
+int ToolCommand::IntOption(const OptionValues& options, const std::string& name, int fallback)
+{
+    auto it = options.find(name);
+    if (it == options.end())
+        return fallback;
+    int value = 0;
+    if (!Poco::NumberParser::tryParse(it->second, value))
+        throw ToolError("--" + name + " needs a whole number, not '" + it->second + "'", true);
+    return value;
+}
+
+} // namespace velcore_tool

@@ -1,0 +1,6 @@
+#include "VelcoreTool.h"
+
+int main(int argc, char** argv)
+{
+    return velcore_tool::RunTool(argc, argv);
+}
