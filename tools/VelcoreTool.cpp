@@ -5,7 +5,9 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
 #include <Poco/Logger.h>
+#include <Poco/NullChannel.h>
 #include <Poco/Util/HelpFormatter.h>
+#include <Poco/Util/OptionException.h>
 #include <Poco/Util/Option.h>
 #include <Poco/Util/OptionSet.h>
 
@@ -83,11 +85,12 @@ int VelcoreTool::main(const std::vector<std::string>& args)
     const std::string commandName = args.empty() ? std::string() : args.front();
     try
     {
+        // The library's log lines only with --verbose: errors are the
+        // tool's own one-line messages.
         if (m_mOptions.count("verbose"))
-        {
-            Poco::AutoPtr<Poco::ConsoleChannel> console(new Poco::ConsoleChannel(std::cerr));
-            Poco::Logger::setChannel("", console);
-        }
+            Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::ConsoleChannel(std::cerr)));
+        else
+            Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
         if (args.empty())
         {
             if (m_mOptions.count("help"))

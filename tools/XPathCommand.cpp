@@ -3,6 +3,8 @@
 
 #include <velcore/C_FileConfig.h>
 
+#include <libxml/xmlerror.h>
+
 #include <iostream>
 #include <vector>
 
@@ -30,6 +32,10 @@ public:
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
+        // The parser's own messages only with --verbose; the tool reports
+        // the failure in its one line.
+        if (!HasOption(options, "verbose"))
+            xmlSetGenericErrorFunc(nullptr, &Silent);
         const std::string& verb = Arg(args, 0, "get, list, count, set or dump");
         const std::string& file = Arg(args, 1, "FILE");
         C_FileConfig& config = C_FileConfig::GetInstance();
@@ -85,6 +91,8 @@ public:
     }
 
 private:
+    static void Silent(void*, const char*, ...) {}
+
     static void Load(C_FileConfig& config, const std::string& file)
     {
         if (!config.load(file))

@@ -102,7 +102,7 @@ public:
                 << "   [history: " << env.GetNavigationHistory().GetItemCount() << " items]\n";
         Trace();
         if (FlowchartTag* root = RootOf(father))
-            root->m_pLastCell = this;
+            root->SetLastCell(this);
         ProcessSons();
         EndRoles();
     }

@@ -29,9 +29,9 @@ public:
     void Process(C_Tag* father) override;
     // The last screen cell that ran, or null.
     C_TagCell* LastCell() const { return m_pLastCell; }
+    void SetLastCell(C_TagCell* cell) { m_pLastCell = cell; }
 
 private:
-    friend class ScreenCell;
     C_TagCell* m_pLastCell = nullptr;
 };
 
