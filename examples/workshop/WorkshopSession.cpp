@@ -143,6 +143,11 @@ S_Summary WorkshopSession::Run()
            << Required(config, "/workshop/vehicle/customer") << "\n";
 
     Heading(m_rOut, "Trace activation");
+    // The station fixes the trace's start date when the trace opens; the
+    // trace manager takes its own start date at activation.
+    std::string now;
+    traceManager.GetTraceStartDate(now);
+    traceManager.SetTraceFixedStartDate(now);
     C_TraceHeader header;
     std::string headerText;
     header.buildForActivation(global, headerText);
@@ -311,6 +316,9 @@ S_Summary WorkshopSession::Run()
     }
 
     Heading(m_rOut, "Trace deactivation");
+    traceManager.UpdateStartDate();
+    traceManager.GetTraceStartDate(now);
+    traceManager.SetTraceFixedEndDate(now);
     header.buildForDeactivation(global, headerText);
     trace.Write("Header", "S1", headerText);
     traceManager.SetTraceSink(nullptr);

@@ -70,7 +70,8 @@ TEST(Demo, RunsTheWholeSessionUnattended)
     // The customer's name holds markup characters: it must arrive as text.
     EXPECT_EQ(Text(document.get(), "(//Header)[1]/CustomerName"), "M&M \"Garage\" <Lyon>");
     EXPECT_EQ(Text(document.get(), "(//Header)[1]/Language"), "en-GB");
-    EXPECT_EQ(Text(document.get(), "(//Header)[1]/EndDateAndTime"), "");
+    EXPECT_EQ(Text(document.get(), "(//Header)[1]/EndDateAndTime"), "") << "activation has no end date";
+    EXPECT_NE(Text(document.get(), "(//Header)[2]/EndDateAndTime"), "") << "deactivation has one";
 }
 
 } // namespace
