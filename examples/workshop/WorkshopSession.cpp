@@ -28,8 +28,10 @@
 #include <VelSssPrx/C_SessionManagerMediator.h>
 #include <VelTraceMngr/C_TraceManager.h>
 
+#include <Poco/DateTimeFormatter.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
+#include <Poco/Timestamp.h>
 
 #include <chrono>
 #include <memory>
@@ -316,9 +318,7 @@ S_Summary WorkshopSession::Run()
     }
 
     Heading(m_rOut, "Trace deactivation");
-    traceManager.UpdateStartDate();
-    traceManager.GetTraceStartDate(now);
-    traceManager.SetTraceFixedEndDate(now);
+    traceManager.SetTraceFixedEndDate(Poco::DateTimeFormatter::format(Poco::Timestamp(), "%Y-%m-%dT%H:%M:%SZ"));
     header.buildForDeactivation(global, headerText);
     trace.Write("Header", "S1", headerText);
     traceManager.SetTraceSink(nullptr);
