@@ -22,13 +22,13 @@ TEST_F(BannerTest, ConfiguredEntriesArePublishedUnderTheirPositions)
 {
     Configure({{"VEHICLE_NAME", ""}, {"TEXTBUFFER", "Buf"}, {"CLOCK", "whatever"}});
     EXPECT_TRUE(banner.IsInitialized());
-    ctx.global.GetData().GetTextBuffer("VehModel").SetText("Clio");
+    ctx.global.GetData().GetTextBuffer("VehModel").SetText("Roadster");
     ctx.session.GetData().GetTextBuffer("Buf").SetText("hello");
 
     banner.updateBannerData(ctx.env);
     EXPECT_EQ(app().GetBannerKeys("MAIN"), (Keys{"0", "1", "2"}));
     EXPECT_EQ(Record("0").m_sName, "VehiculeTypeItem");
-    EXPECT_EQ(Record("0").m_sValue, "Clio");
+    EXPECT_EQ(Record("0").m_sValue, "Roadster");
     EXPECT_EQ(Record("0").m_sSession, "S1");
     EXPECT_EQ(Record("1").m_sName, "BANNER_1_ITEM_MAIN");
     EXPECT_EQ(Record("1").m_sValue, "hello");
@@ -92,10 +92,10 @@ TEST_F(BannerTest, ProducersComputeNameAndValueFromTheContexts)
         {"closed vehicle: model buffer",
          [](Contexts& c) {
              c.global.GetVehicleData().setCommercialName("unused");
-             c.global.GetData().GetTextBuffer("VehModel").SetText("Clio");
+             c.global.GetData().GetTextBuffer("VehModel").SetText("Roadster");
              c.global.GetData().GetTextBuffer("VehIntName").SetText("unused");
          },
-         "VEHICLE_NAME", "", "", "VehiculeTypeItem", "Clio"},
+         "VEHICLE_NAME", "", "", "VehiculeTypeItem", "Roadster"},
         {"closed vehicle: internal name buffer",
          [](Contexts& c) { c.global.GetData().GetTextBuffer("VehIntName").SetText("X98"); }, "VEHICLE_NAME", "Alt",
          "", "VehiculeTypeItem", "X98"},

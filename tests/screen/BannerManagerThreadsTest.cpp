@@ -16,7 +16,7 @@ constexpr int kRounds = 400;
 TEST_F(BannerTest, ReadersAndWritersShareTheList)
 {
     Configure({{"VEHICLE_NAME", ""}, {"TEXTBUFFER", "Buf"}, {"VEHICLE_SERIAL", "none"}});
-    ctx.global.GetData().GetTextBuffer("VehModel").SetText("Clio");
+    ctx.global.GetData().GetTextBuffer("VehModel").SetText("Roadster");
     ctx.session.GetData().GetTextBuffer("Buf").SetText("hello");
 
     std::atomic<bool> writing{true};
@@ -52,7 +52,7 @@ TEST_F(BannerTest, ReadersAndWritersShareTheList)
     EXPECT_EQ(banner.GetItemCount(ctx.env), 3) << "the configured entries are all there";
     EXPECT_EQ(app().GetBannerKeys("MAIN"), (std::vector<std::string>{"0", "1", "2"}))
         << "every added entry took its record with it";
-    EXPECT_EQ(Record("0").m_sValue, "Clio");
+    EXPECT_EQ(Record("0").m_sValue, "Roadster");
     EXPECT_EQ(Record("1").m_sValue, "hello");
 }
 
