@@ -42,7 +42,7 @@ TEST(XmlTrace, ValuesArriveAsTextWhateverTheyHold)
     const std::wstring hostile = L"<Cust & \"Sons\" 'Ltd'>\u00e9\u20ac";
     CSmartPtr<XMLTraceGen::CHeader> header = XMLTraceGen::CHeader::CreateInstance();
     header->SetCustomerName(hostile);
-    header->SetVIN(L"VF1");
+    header->SetVIN(L"XK9");
     header->SetUserId(L"");
 
     const std::string xml = Serialise(*header);
@@ -51,7 +51,7 @@ TEST(XmlTrace, ValuesArriveAsTextWhateverTheyHold)
     Poco::XML::Element* root = document->documentElement();
     ASSERT_EQ(root->nodeName(), "Header");
     EXPECT_EQ(ChildText(root, "CustomerName"), "<Cust & \"Sons\" 'Ltd'>\xC3\xA9\xE2\x82\xAC");
-    EXPECT_EQ(ChildText(root, "VIN"), "VF1");
+    EXPECT_EQ(ChildText(root, "VIN"), "XK9");
     EXPECT_EQ(ChildText(root, "UserId"), "") << "a field set empty is present";
     EXPECT_EQ(ChildText(root, "Misc"), "<absent>") << "a field never set is absent";
     EXPECT_EQ(xml.find("<!--"), std::string::npos) << "no banner after NoBanner";

@@ -74,7 +74,7 @@ void CurrentEcu(Contexts& c, bool ecuOpen)
     const C_ECUId abs("ABS");
     C_CommChannelSwitcher::SetCurrentECUId(c.permanent, c.global, abs, "");
     c.global.GetVehicleData().getECUData(abs).setOpen(ecuOpen ? 1 : 0);
-    c.global.GetVehicleData().getECUData(abs).setEcuData("CN", "ABS MK60");
+    c.global.GetVehicleData().getECUData(abs).setEcuData("CN", "ABS 9.1");
 }
 
 const std::string kSerialPrefix = "@P26-ENGINE@\\+@T";
@@ -85,10 +85,10 @@ TEST_F(BannerTest, ProducersComputeNameAndValueFromTheContexts)
         {"open vehicle: commercial name",
          [](Contexts& c) {
              OpenVehicle(c);
-             c.global.GetVehicleData().setCommercialName("Megane");
+             c.global.GetVehicleData().setCommercialName("Tourer");
              c.global.GetData().GetTextBuffer("VehModel").SetText("unused");
          },
-         "VEHICLE_NAME", "", "", "VehiculeTypeItem", "Megane"},
+         "VEHICLE_NAME", "", "", "VehiculeTypeItem", "Tourer"},
         {"closed vehicle: model buffer",
          [](Contexts& c) {
              c.global.GetVehicleData().setCommercialName("unused");
@@ -129,10 +129,10 @@ TEST_F(BannerTest, ProducersComputeNameAndValueFromTheContexts)
          "VEHICLE_SERIAL", "n/a", "", "VehiculeSerialItem", "n/a"},
         {"serial: no VIN gives the source", OpenVehicle, "VEHICLE_SERIAL", "n/a", "", "VehiculeSerialItem", "n/a"},
         {"serial: closed vehicle gives the source",
-         [](Contexts& c) { c.global.GetVehicleData().setVehData("VIN", "VF1"); }, "VEHICLE_SERIAL", "n/a", "",
+         [](Contexts& c) { c.global.GetVehicleData().setVehData("VIN", "XK9"); }, "VEHICLE_SERIAL", "n/a", "",
          "VehiculeSerialItem", "n/a"},
         {"ECU: open vehicle, current ECU, open ECU data", [](Contexts& c) { CurrentEcu(c, true); }, "ECU_NAME", "",
-         "", "UCETypeItem", "ABS MK60"},
+         "", "UCETypeItem", "ABS 9.1"},
         {"ECU: closed ECU data", [](Contexts& c) { CurrentEcu(c, false); }, "ECU_NAME", "", "", "UCETypeItem", ""},
         {"ECU: closed vehicle",
          [](Contexts& c) {

@@ -149,8 +149,8 @@ TEST_F(TraceHeaderTest, FilledDataReachesItsFieldsAsText)
     const std::vector<std::pair<std::string, std::string>> vehicleData = {
         {"BrandName", "Brand"},
         {"CommercialName", "Model <X>"},
-        {"InternalName", "X61"},
-        {"VIN", "VF1XXXX"},
+        {"InternalName", "ZR20"},
+        {"VIN", "XK9TEST"},
         {"LicensePlate", "AB-123-CD"},
         {"CustomerName", "Dupont & \"Fils\" <SARL>"},
         {"CustomerAddress", "1 rue de l'Arc, <b>&amp;</b>"},
@@ -172,8 +172,8 @@ TEST_F(TraceHeaderTest, FilledDataReachesItsFieldsAsText)
         EXPECT_EQ(xml.Text("VCIFwVersion"), "3.1");
         EXPECT_EQ(xml.Text("VehBrand"), "Brand");
         EXPECT_EQ(xml.Text("VehModel"), "Model <X>");
-        EXPECT_EQ(xml.Text("VehIntName"), "X61");
-        EXPECT_EQ(xml.Text("VIN"), "VF1XXXX");
+        EXPECT_EQ(xml.Text("VehIntName"), "ZR20");
+        EXPECT_EQ(xml.Text("VIN"), "XK9TEST");
         EXPECT_EQ(xml.Text("VehRegNb"), "AB-123-CD");
         EXPECT_EQ(xml.Text("CustomerName"), "Dupont & \"Fils\" <SARL>");
         EXPECT_EQ(xml.Text("CustomerAddress"), "1 rue de l'Arc, <b>&amp;</b>");
