@@ -312,6 +312,26 @@ private:
     std::map<std::string, double> m_times;
 };
 
+// The fastest of kColdRuns first trees of each kind, taken in turn so that
+// both see the same machine.
+constexpr int kColdRuns = 5;
+
+// Keeps run in best when it is faster, or when best failed.
+void KeepFaster(ColdRun& best, const ColdRun& run)
+{
+    if (best.milliseconds < 0 || (run.milliseconds >= 0 && run.milliseconds < best.milliseconds))
+        best = run;
+}
+
+void FastestFirstTrees(ColdRun& privateCold, ColdRun& globalCold)
+{
+    for (int i = 0; i < kColdRuns; ++i)
+    {
+        KeepFaster(privateCold, FirstTree<SgmlElement>());
+        KeepFaster(globalCold, FirstTree<MallocElement>());
+    }
+}
+
 } // namespace
 
 double Ratio(double a, double b)
@@ -321,8 +341,9 @@ double Ratio(double a, double b)
 
 int main(int argc, char** argv)
 {
-    const ColdRun privateCold = FirstTree<SgmlElement>();
-    const ColdRun globalCold = FirstTree<MallocElement>();
+    ColdRun privateCold{-1, -1, -1};
+    ColdRun globalCold{-1, -1, -1};
+    FastestFirstTrees(privateCold, globalCold);
 
     // Interleaving unless the command line says otherwise.
     std::vector<char*> args(argv, argv + argc);
@@ -352,7 +373,9 @@ int main(int argc, char** argv)
                 Ratio(privateCold.allocatorKiB, globalCold.allocatorKiB));
     std::printf("%-40s %14.2f\n", "ratio kept private heaps / global", Ratio(keptTime, globalTime));
     std::printf("%-40s %14.1f\n", "class mutexes alone (8 lock pairs a node)", lockNanoseconds * 8 * kNodes / 1e6);
-    std::printf("(repeated: fastest of the interleaved repetitions; first: one tree in a fresh process)\n");
+    std::printf("(repeated: fastest of the interleaved repetitions; first: fastest of %d trees, each in a fresh "
+                "process)\n",
+                kColdRuns);
     benchmark::Shutdown();
     return 0;
 }

@@ -19,6 +19,7 @@ constexpr std::size_t kGranule = 8;
 constexpr std::size_t kMaxSmall = 1024;
 constexpr std::size_t kClasses = kMaxSmall / kGranule; // class c serves (c + 1) * 8 bytes
 constexpr std::size_t kMaxChunk = 8 * 1024 * 1024;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
 constexpr std::size_t kSlotsPerSlab = kSlabSize / kGranule;
 constexpr std::size_t kLargeDataOffset = 64;
 constexpr std::uint32_t kMagic = 0x50414548u;
@@ -101,21 +102,29 @@ std::size_t RoundUp(std::size_t value, std::size_t unit)
 }
 
 // A fresh zero-filled mapping of size bytes (a multiple of the slab size),
-// aligned to the slab size; null when the system gives none.
+// aligned to the slab size; null when the system gives none. A mapping of
+// whole huge pages is aligned to them and asks for them: a big heap then
+// takes one page fault per 2 MiB instead of one per 4 KiB.
 char* MapAligned(std::size_t size)
 {
-    const std::size_t span = size + kSlabSize;
+    const bool huge = size % kHugePage == 0;
+    const std::size_t alignment = huge ? kHugePage : kSlabSize;
+    const std::size_t span = size + alignment;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     char* start = static_cast<char*>(raw);
-    char* base = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(start), kSlabSize));
+    char* base = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(start), alignment));
     const std::size_t head = static_cast<std::size_t>(base - start);
     if (head)
         munmap(start, head);
     const std::size_t tail = span - head - size;
     if (tail)
         munmap(base + size, tail);
+#ifdef MADV_HUGEPAGE
+    if (huge)
+        madvise(base, size, MADV_HUGEPAGE); // advice only: small pages serve as well
+#endif
     return base;
 }
 
