@@ -45,7 +45,10 @@ public:
                 throw ToolError("cannot write " + out);
         }
         else
+        {
+            BinaryStandardOutput();
             std::cout << utf8;
+        }
         if (!whole)
         {
             std::cerr << "velcore: some bytes of " << file << " have no character in any encoding tried" << std::endl;

@@ -41,6 +41,9 @@ protected:
     static bool HasOption(const OptionValues& options, const std::string& name);
     static std::string Option(const OptionValues& options, const std::string& name, const std::string& fallback);
     static int IntOption(const OptionValues& options, const std::string& name, int fallback);
+    // Makes standard output pass bytes unchanged: on Windows it is a text
+    // stream by default, which writes every "\n" as "\r\n".
+    static void BinaryStandardOutput();
 };
 
 } // namespace velcore_tool
