@@ -27,3 +27,9 @@ if(VELCORE_MINGW_DEPS)
   list(APPEND CMAKE_PREFIX_PATH "${VELCORE_MINGW_DEPS}")
   set(OPENSSL_ROOT_DIR "${VELCORE_MINGW_DEPS}")
 endif()
+# mingw-w64's headers are lower case; Poco's include <Winsock2.h> and
+# <Iphlpapi.h>. The cache holds a folder of links with those spellings.
+if(VELCORE_MINGW_DEPS AND EXISTS "${VELCORE_MINGW_DEPS}/include/mixedcase")
+  set(CMAKE_C_STANDARD_INCLUDE_DIRECTORIES "${VELCORE_MINGW_DEPS}/include/mixedcase")
+  set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES "${VELCORE_MINGW_DEPS}/include/mixedcase")
+endif()

@@ -7,19 +7,55 @@
 
 #include <gtest/gtest.h>
 
+#include <Poco/Process.h>
+
+#include "support/PosixOnly.h"
+
 #include <fstream>
 #include <iterator>
+#if defined(_WIN32)
+#include <win32/win32.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
 using velcore_test::CommandResult;
 using velcore_test::RunCommand;
 
+// The tool's output as it wrote it, byte for byte.
+CommandResult ToolBytes(const std::vector<std::string>& args, const std::string& input = std::string(),
+                        const std::map<std::string, std::string>& env = {})
+{
+    return RunCommand(VELCORE_TOOL, args, input, env);
+}
+
+// The tool's text output, its lines ended by "\n": on Windows standard
+// output and error are text streams, which end each line with "\r\n".
 CommandResult Tool(const std::vector<std::string>& args, const std::string& input = std::string(),
                    const std::map<std::string, std::string>& env = {})
 {
-    return RunCommand(VELCORE_TOOL, args, input, env);
+    CommandResult result = ToolBytes(args, input, env);
+#if defined(_WIN32)
+    for (std::string* text : {&result.m_sOut, &result.m_sErr})
+        for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;)
+            text->erase(at, 1);
+#endif
+    return result;
+}
+
+// The path of this test program.
+std::string ThisProgram()
+{
+    char path[4096] = {0};
+#if defined(_WIN32)
+    GetModuleFileNameA(nullptr, path, sizeof path - 1);
+#else
+    if (readlink("/proc/self/exe", path, sizeof path - 1) < 0)
+        path[0] = '\0';
+#endif
+    return path;
 }
 
 // One line on standard error, beginning with the tool's name.
@@ -130,10 +166,11 @@ TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
 TEST(Tool, ConvertWritesUtf8)
 {
     Poco::TemporaryFile file;
-    WriteFile(file, "caf\xE9 na\xEFve");
-    CommandResult result = Tool({"convert", file.path()});
+    // Line ends pass unchanged, on Windows too.
+    WriteFile(file, "caf\xE9 na\xEFve\r\nend\n");
+    CommandResult result = ToolBytes({"convert", file.path()});
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
-    EXPECT_EQ(result.m_sOut, "caf\xC3\xA9 na\xC3\xAFve");
+    EXPECT_EQ(result.m_sOut, "caf\xC3\xA9 na\xC3\xAFve\r\nend\n");
 
     Poco::TemporaryFile binary;
     WriteFile(binary, std::string("a\0b", 3));
@@ -142,15 +179,19 @@ TEST(Tool, ConvertWritesUtf8)
 
 TEST(Tool, ProcFindsAndLaunches)
 {
+#if defined(_WIN32)
+    CommandResult result = Tool({"proc", "launch", "cmd /c exit 3", "--wait", "-1"});
+#else
     CommandResult result = Tool({"proc", "launch", "/bin/sh -c \"exit 3\"", "--wait", "-1"});
+#endif
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
     EXPECT_NE(result.m_sOut.find(" exit=3"), std::string::npos) << result.m_sOut;
 
     // This test process, found by its executable name and its id.
-    char path[4096] = {0};
-    ASSERT_GT(readlink("/proc/self/exe", path, sizeof path - 1), 0);
-    const std::string testName = Poco::Path(path).getFileName();
-    result = Tool({"proc", "find", testName, std::to_string(getpid())});
+    const std::string self = ThisProgram();
+    ASSERT_FALSE(self.empty());
+    const std::string testName = Poco::Path(self).getFileName();
+    result = Tool({"proc", "find", testName, std::to_string(Poco::Process::id())});
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sOut << result.m_sErr;
     EXPECT_EQ(result.m_sOut, "running\n");
     result = Tool({"proc", "find", testName, "999999999"});
@@ -162,6 +203,7 @@ TEST(Tool, ProcFindsAndLaunches)
 
 TEST(Tool, WindowsNeedsADisplay)
 {
+    VELCORE_POSIX_ONLY("Windows always has a desktop to list");
     ExpectOneErrorLine(Tool({"windows", "list"}, "", {{"DISPLAY", ""}}));
 }
 

@@ -225,7 +225,12 @@ TEST_F(TraceHeaderTest, LanguageComesFromTheConfiguredIniFile)
         {good, "", std::nullopt, ""},
         {"", "LANG.CODE", std::nullopt, ""},
         {missing, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: File not found: " + missing},
+        // Poco words the failure to open a directory as a file by system.
+#if defined(_WIN32)
+        {directory, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: Access to file denied: " + directory},
+#else
         {directory, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: Cannot read file: " + directory},
+#endif
     };
     for (const auto& c : cases)
     {
