@@ -14,7 +14,10 @@
 #include <Poco/DOM/Node.h>
 #include <Poco/DOM/Text.h>
 #include <Poco/Exception.h>
+#include <Poco/FileStream.h>
 #include <Poco/NumberParser.h>
+#include <Poco/SAX/InputSource.h>
+#include <Poco/SAX/SAXParser.h>
 #include <Poco/XML/XMLWriter.h>
 
 #include <sstream>
@@ -38,6 +41,42 @@ void LogSource(const std::string& text)
 std::string NoResult(const char* operation, const std::string& path)
 {
     return std::string("C_FileConfigXML::") + operation + ": no result for XPathRequest \"" + path + "\"";
+}
+
+// Whether text, as the node's new content, is written out so that it reads
+// back the same; comments, processing instructions and CDATA sections are
+// written unescaped.
+bool FitsNode(const Node& node, const std::string& text)
+{
+    switch (node.nodeType())
+    {
+    case Node::COMMENT_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::Comment, text);
+    case Node::PROCESSING_INSTRUCTION_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::ProcessingInstruction, text);
+    case Node::CDATA_SECTION_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::CData, text);
+    default:
+        return true;
+    }
+}
+
+// Whether the file at path is well-formed XML; a parse without handlers
+// only checks.
+bool LoadsBack(const std::string& path)
+{
+    try
+    {
+        Poco::FileInputStream stream(path);
+        Poco::XML::InputSource source(stream);
+        Poco::XML::SAXParser parser;
+        parser.parse(&source);
+        return true;
+    }
+    catch (const Poco::Exception&)
+    {
+        return false;
+    }
 }
 
 // Replaces the node's content with text; false for a node without one.
@@ -257,6 +296,11 @@ bool C_FileConfigXML::SetData(const std::string& path, const std::string& value)
         return false;
     }
     const std::vector<Node*> nodes = velcore::ListNodesByPath(*m_pDocument, path);
+    if (nodes.size() == 1 && !FitsNode(*nodes.front(), value))
+    {
+        LogDefault("C_FileConfigXML::SetData: value cannot be written in the node of XPathRequest \"" + path + "\"");
+        return false;
+    }
     if (nodes.size() != 1 || !SetNodeText(*nodes.front(), value))
     {
         LogDefault("C_FileConfigXML::SetData: no single node for XPathRequest \"" + path + "\"");
@@ -279,10 +323,19 @@ bool C_FileConfigXML::Dump(const std::string& path)
     writer.setNewLine(Poco::XML::XMLWriter::NEWLINE_LF);
     writer.setOptions(Poco::XML::XMLWriter::WRITE_XML_DECLARATION);
     writer.writeNode(text, m_pDocument);
-    if (!velcore::ReplaceFileContent(path, text.str()))
+    switch (velcore::ReplaceFileContent(path, text.str(), &LoadsBack))
     {
-        LogDefault("C_FileConfigXML::Dump: unable to write file \"" + path + "\"");
+    case velcore::ReplaceOutcome::Replaced:
+        return true;
+    case velcore::ReplaceOutcome::NotRegularFile:
+        LogDefault("C_FileConfigXML::Dump: \"" + path + "\" is not a regular file");
         return false;
+    case velcore::ReplaceOutcome::CheckFailed:
+        LogDefault("C_FileConfigXML::Dump: the document written for \"" + path + "\" does not load back");
+        return false;
+    case velcore::ReplaceOutcome::WriteFailed:
+        break;
     }
-    return true;
+    LogDefault("C_FileConfigXML::Dump: unable to write file \"" + path + "\"");
+    return false;
 }

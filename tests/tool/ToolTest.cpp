@@ -101,10 +101,26 @@ TEST(Tool, CryptRoundTripsWithTheFixedKey)
     const std::string hex = sealed.m_sOut.substr(0, 32);
     CommandResult opened = Tool({"crypt", "decrypt", hex});
     ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
-    EXPECT_EQ(opened.m_sOut, "Hello           \n") << "the padding spaces stay";
+    EXPECT_EQ(opened.m_sOut, "Hello\n") << "the padding spaces go";
+    EXPECT_EQ(Tool({"crypt", "decrypt", hex, "--hex"}).m_sOut, "48656c6c6f2020202020202020202020\n");
 
     ExpectOneErrorLine(Tool({"crypt", "encrypt", "Hello", "--size", "24"}));
     ExpectOneErrorLine(Tool({"crypt", "decrypt", "zz"}));
+    // A text longer than the output is refused, not cut.
+    ExpectOneErrorLine(Tool({"crypt", "encrypt", "seventeen letters", "--size", "16"}));
+    EXPECT_NE(Tool({"crypt", "--help"}).m_sOut.find("does not protect"), std::string::npos);
+}
+
+TEST(Tool, CryptEscapesWhatIsNotPrintable)
+{
+    // Control characters, a byte outside UTF-8 and a backslash among
+    // printable text, an accented letter among them.
+    const std::string text = "a\tb\x1b[2J\xff\\ caf\xc3\xa9";
+    const CommandResult sealed = Tool({"crypt", "encrypt", text});
+    ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+    const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
+    ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+    EXPECT_EQ(opened.m_sOut, "a\\x09b\\x1b[2J\\xff\\\\ caf\xc3\xa9\n");
 }
 
 TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
@@ -117,7 +133,7 @@ TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
     CommandResult opened =
         Tool({"cipher", "decrypt", "--cipher", "aes-256-cbc", base64}, "correct horse\n", {{"VELCORE_PASSPHRASE", ""}});
     EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
-    EXPECT_EQ(opened.m_sOut, "secret text\n");
+    EXPECT_EQ(opened.m_sOut, "secret text");
 
     CommandResult wrong =
         Tool({"cipher", "decrypt", "--cipher", "aes-256-cbc", base64}, "", {{"VELCORE_PASSPHRASE", "wrong"}});
@@ -125,6 +141,20 @@ TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
     EXPECT_EQ(wrong.m_sErr.find("correct horse"), std::string::npos);
     ExpectOneErrorLine(Tool({"cipher", "encrypt", "--cipher", "no-such-cipher", "x"}, "", {{"VELCORE_PASSPHRASE", "p"}}));
     ExpectOneErrorLine(Tool({"cipher", "encrypt", "x"}, "", {{"VELCORE_PASSPHRASE", "p"}}));
+    ExpectOneErrorLine(Tool({"cipher", "encrypt", "--cipher", "aes-256-cbc", "x"}, "\n", {{"VELCORE_PASSPHRASE", ""}}));
+}
+
+TEST(Tool, CipherKeepsStandardInputByteForByte)
+{
+    const std::map<std::string, std::string> env = {{"VELCORE_PASSPHRASE", "correct horse"}};
+    for (const std::string& text : {std::string("two lines\nend\n"), std::string("no line feed"), std::string("\n\n")})
+    {
+        const CommandResult sealed = Tool({"cipher", "encrypt", "--cipher", "aes-128-cbc"}, text, env);
+        ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+        const CommandResult opened = Tool({"cipher", "decrypt", "--cipher", "aes-128-cbc"}, sealed.m_sOut, env);
+        EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+        EXPECT_EQ(opened.m_sOut, text);
+    }
 }
 
 TEST(Tool, ConvertWritesUtf8)
