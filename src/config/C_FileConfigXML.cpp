@@ -12,6 +12,8 @@
 #include <Poco/DOM/DOMWriter.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Node.h>
+#include <Poco/DOM/NodeFilter.h>
+#include <Poco/DOM/NodeIterator.h>
 #include <Poco/DOM/Text.h>
 #include <Poco/Exception.h>
 #include <Poco/FileStream.h>
@@ -45,11 +47,15 @@ std::string NoResult(const char* operation, const std::string& path)
 
 // Whether text, as the node's new content, is written out so that it reads
 // back the same; comments, processing instructions and CDATA sections are
-// written unescaped.
+// written unescaped, and the writer leaves a carriage return in element
+// text as it is, which a parser reads as a line feed.
 bool FitsNode(const Node& node, const std::string& text)
 {
     switch (node.nodeType())
     {
+    case Node::ELEMENT_NODE:
+    case Node::TEXT_NODE:
+        return text.find('\r') == std::string::npos;
     case Node::COMMENT_NODE:
         return velcore::FitsRawContent(velcore::RawContentKind::Comment, text);
     case Node::PROCESSING_INSTRUCTION_NODE:
@@ -77,6 +83,17 @@ bool LoadsBack(const std::string& path)
     {
         return false;
     }
+}
+
+// Whether a text of the document holds a carriage return (loaded as
+// "&#13;"), which the writer would write as it is.
+bool HoldsCarriageReturnText(Node& document)
+{
+    Poco::XML::NodeIterator texts(&document, Poco::XML::NodeFilter::SHOW_TEXT);
+    while (Node* text = texts.nextNode())
+        if (text->getNodeValue().find('\r') != std::string::npos)
+            return true;
+    return false;
 }
 
 // Replaces the node's content with text; false for a node without one.
@@ -318,6 +335,12 @@ bool C_FileConfigXML::Dump(const std::string& path)
 {
     if (!isLoaded())
         return false;
+    if (HoldsCarriageReturnText(*m_pDocument))
+    {
+        LogDefault("C_FileConfigXML::Dump: the document holds a carriage return in a text, which would read back "
+                   "as a line feed; \"" + path + "\" is left as it was");
+        return false;
+    }
     std::ostringstream text;
     Poco::XML::DOMWriter writer;
     writer.setNewLine(Poco::XML::XMLWriter::NEWLINE_LF);

@@ -9,7 +9,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -155,6 +157,56 @@ TEST(Tool, CipherKeepsStandardInputByteForByte)
         EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
         EXPECT_EQ(opened.m_sOut, text);
     }
+}
+
+// Each set loads, changes and replaces the whole file: without a lock held
+// from load to replace, parallel sets lose each other's changes.
+TEST(Tool, ParallelXPathSetsKeepEveryChange)
+{
+    const int kWriters = 20;
+    Poco::TemporaryFile file;
+    std::string document = "<cfg>";
+    for (int i = 0; i < kWriters; ++i)
+        document += "<n" + std::to_string(i) + ">old</n" + std::to_string(i) + ">";
+    WriteFile(file, document + "</cfg>");
+
+    std::vector<std::thread> writers;
+    std::vector<int> statuses(kWriters, -1);
+    for (int i = 0; i < kWriters; ++i)
+        writers.emplace_back([&, i] {
+            statuses[i] = Tool({"xpath", "set", file.path(), "/cfg/n" + std::to_string(i), "new"}).m_iStatus;
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(statuses, std::vector<int>(kWriters, 0));
+    EXPECT_EQ(Tool({"xpath", "count", file.path(), "/cfg/*[.='new']"}).m_sOut, std::to_string(kWriters) + "\n");
+    EXPECT_EQ(ReadFile(file.path()).find("old"), std::string::npos);
+}
+
+// The output is replaced whole or left as it was; a link is written through.
+TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
+{
+    Poco::TemporaryFile folder;
+    folder.createDirectories();
+    const std::string in = folder.path() + "/in.txt";
+    const std::string out = folder.path() + "/out.txt";
+    std::ofstream(in, std::ios::binary) << std::string(8192, 'a') << "caf\xE9";
+    std::ofstream(out, std::ios::binary) << "previous output";
+
+    // A disk that fills up: files of at most one block of 1 KiB (or 512
+    // bytes, as the shell counts).
+    const CommandResult full = RunCommand(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" convert \"$1\" --output \"$2\"", VELCORE_TOOL, in, out});
+    ExpectOneErrorLine(full);
+    EXPECT_EQ(ReadFile(out), "previous output");
+
+    ASSERT_EQ(symlink("out.txt", (folder.path() + "/link.txt").c_str()), 0);
+    const CommandResult done = Tool({"convert", in, "--output", folder.path() + "/link.txt"});
+    EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
+    EXPECT_EQ(ReadFile(out), std::string(8192, 'a') + "caf\xC3\xA9");
+    std::vector<std::string> names;
+    Poco::File(folder.path()).list(names);
+    EXPECT_EQ(names.size(), 3u) << "no temporary left";
 }
 
 TEST(Tool, ConvertWritesUtf8)
