@@ -130,6 +130,8 @@ public:
         {
             if (input.empty())
                 throw ToolError("TEXT is empty", true);
+            if (input.size() > 112)
+                throw ToolError("TEXT holds " + std::to_string(input.size()) + " bytes, more than 112", true);
             const int fallback = static_cast<int>((input.size() + 15) / 16 * 16);
             const int size = IntOption(options, "size", fallback);
             if (size <= 0 || size > 128)

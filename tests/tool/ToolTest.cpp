@@ -110,6 +110,7 @@ TEST(Tool, CryptRoundTripsWithTheFixedKey)
     ExpectOneErrorLine(Tool({"crypt", "decrypt", "zz"}));
     // A text longer than the output is refused, not cut.
     ExpectOneErrorLine(Tool({"crypt", "encrypt", "seventeen letters", "--size", "16"}));
+    ExpectOneErrorLine(Tool({"crypt", "encrypt", std::string(113, 't')}));
     EXPECT_NE(Tool({"crypt", "--help"}).m_sOut.find("does not protect"), std::string::npos);
 }
 
