@@ -1,6 +1,8 @@
 // The command-line tool, run as a process for each command.
 #include "support/CommandRunner.h"
 
+#include <velcore/Version.h>
+
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
@@ -55,6 +57,13 @@ TEST(Tool, EveryCommandHasHelp)
     const CommandResult general = Tool({"--help"});
     EXPECT_EQ(general.m_iStatus, 0);
     EXPECT_NE(general.m_sOut.find("commands:"), std::string::npos);
+
+    for (const char* option : {"--version", "-V"})
+    {
+        const CommandResult version = Tool({option});
+        EXPECT_EQ(version.m_iStatus, 0) << option;
+        EXPECT_EQ(version.m_sOut, std::string("velcore ") + VELCORE_VERSION_STRING + "\n") << option;
+    }
 }
 
 TEST(Tool, UsageErrorsAreOneLine)
