@@ -18,9 +18,11 @@ file(GLOB_RECURSE implementation_headers "${prefix}/include/*_POSIX.h" "${prefix
 if(implementation_headers)
   message(FATAL_ERROR "implementation headers installed: ${implementation_headers}")
 endif()
-if(NOT EXISTS "${prefix}/include/velcore/Version.h")
-  message(FATAL_ERROR "velcore/Version.h is not installed")
-endif()
+foreach(installed include/velcore/Version.h share/man/man1/velcore.1)
+  if(NOT EXISTS "${prefix}/${installed}")
+    message(FATAL_ERROR "${installed} is not installed")
+  endif()
+endforeach()
 
 run(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE_DIR}" -B "${WORK_DIR}/consumer"
     "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release)
