@@ -2,8 +2,9 @@
 // Dump and load again. Input: the XPath expression, a line feed, the value,
 // a line feed, then the document. Whatever SetData takes, Dump writes a
 // file that loads; the node the expression selected reads back the value
-// set; and a second Dump of the reloaded file writes the same bytes. A text
-// node set to blank space may vanish instead: load drops ignorable blanks.
+// set; and a second Dump of the reloaded file writes the same bytes, but for
+// blank space between tags. A text node set to blank space may vanish
+// instead: load drops ignorable blanks.
 #include <velcore/C_FileConfig.h>
 
 #include <Poco/AutoPtr.h>
@@ -44,41 +45,74 @@ std::string ReadFile(const std::string& path)
     std::abort();
 }
 
+// text without the blank space between a ">" and the next "<": load drops
+// such blanks, so they are no content to compare.
+std::string WithoutBlanksBetweenTags(const std::string& text)
+{
+    std::string kept;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '>')
+        {
+            const std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
+            kept += '>';
+            if (next != std::string::npos && text[next] == '<')
+            {
+                i = next - 1;
+                continue;
+            }
+            continue;
+        }
+        kept += text[i];
+    }
+    return kept;
+}
+
 bool IsBlank(const std::string& text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// The unique path of the one node that xpath selects in document (as
-// load parses it), and whether it is a text node; empty when it selects
-// not exactly one node.
-std::string NodePathOf(const std::string& path, const std::string& xpath, bool& isText)
+// Whether xpath selects exactly one node in document, as load parses it.
+// unique receives a path that selects that node alone (xmlGetNodePath's,
+// when it selects the node again: it cuts long names), or stays empty;
+// isText tells whether the node is a text node.
+bool SelectsOne(const std::string& path, const std::string& xpath, std::string& unique, bool& isText)
 {
     xmlKeepBlanksDefault(0);
     xmlDoc* document = xmlParseFile(path.c_str());
     if (!document)
-        return std::string();
-    std::string unique;
-    if (xmlXPathContext* context = xmlXPathNewContext(document))
-    {
-        if (xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context))
+        return false;
+    bool one = false;
+    xmlXPathContext* context = xmlXPathNewContext(document);
+    auto evaluate = [&](const std::string& expression) -> xmlNode* {
+        xmlNode* node = nullptr;
+        if (xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), context))
         {
             if (result->type == XPATH_NODESET && result->nodesetval && result->nodesetval->nodeNr == 1)
-            {
-                xmlNode* node = result->nodesetval->nodeTab[0];
-                isText = node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
-                if (xmlChar* name = xmlGetNodePath(node))
-                {
-                    unique = reinterpret_cast<const char*>(name);
-                    xmlFree(name);
-                }
-            }
+                node = result->nodesetval->nodeTab[0];
             xmlXPathFreeObject(result);
+        }
+        return node;
+    };
+    if (context)
+    {
+        if (xmlNode* node = evaluate(xpath))
+        {
+            one = true;
+            isText = node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+            if (xmlChar* name = xmlGetNodePath(node))
+            {
+                const std::string candidate = reinterpret_cast<const char*>(name);
+                xmlFree(name);
+                if (evaluate(candidate) == node)
+                    unique = candidate;
+            }
         }
         xmlXPathFreeContext(context);
     }
     xmlFreeDoc(document);
-    return unique;
+    return one;
 }
 
 } // namespace
@@ -120,24 +154,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!config.load(g_sInput))
         return 0;
     bool isText = false;
-    const std::string unique = NodePathOf(g_sInput, xpath, isText);
+    std::string unique;
+    const bool one = SelectsOne(g_sInput, xpath, unique, isText);
     if (!config.SetData(xpath, value))
         return 0;
-    if (unique.empty())
+    if (!one)
         Finding("SetData took an expression that does not select exactly one node");
     if (!config.Dump(g_sFirst))
         Finding("Dump refused what SetData took");
     if (!config.load(g_sFirst))
         Finding("the dumped file does not load");
     std::string read;
-    const bool found = config.GetData(unique, read);
+    const bool found = !unique.empty() && config.GetData(unique, read);
     if (isText && IsBlank(value) && !found)
         return 0;
-    if (!found || read != value)
+    if (!unique.empty() && (!found || read != value))
         Finding("the node does not read back the value set");
     if (!config.Dump(g_sSecond))
         Finding("the reloaded document cannot be dumped");
-    if (ReadFile(g_sFirst) != ReadFile(g_sSecond))
+    if (WithoutBlanksBetweenTags(ReadFile(g_sFirst)) != WithoutBlanksBetweenTags(ReadFile(g_sSecond)))
         Finding("a second dump differs from the first");
     return 0;
 }

@@ -98,7 +98,9 @@ TEST(ReplaceFileContent, TemporaryIsPrivateUntilItTakesTheFinalMode)
     WriteFile(file, "old");
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
     if (geteuid() == 0)
+    {
         ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
 
     mode_t whileChecked = 0;
     const auto check = [&](const std::string& temporary) {
