@@ -80,8 +80,9 @@ enum class Existing
 };
 
 // Opens what path names, through its links, and tells what it is; for a
-// regular file final receives the name of the file the links lead to.
-Existing FindFinal(const std::wstring& path, std::wstring& final)
+// regular file final receives the name of the file the links lead to, and
+// attributes its attributes.
+Existing FindFinal(const std::wstring& path, std::wstring& final, DWORD& attributes)
 {
     final = path;
     ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -97,6 +98,7 @@ Existing FindFinal(const std::wstring& path, std::wstring& final)
         return Existing::Error;
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
         return Existing::Other;
+    attributes = info.dwFileAttributes;
     const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
     const DWORD length = GetFinalPathNameByHandleW(file.Get(), nullptr, 0, flags);
     if (length == 0)
@@ -163,6 +165,39 @@ bool InheritFolderAccess(const std::wstring& file)
                                  &empty, nullptr) == ERROR_SUCCESS;
 }
 
+// The attributes a file keeps across a replace (read-only, hidden, system,
+// archive, not indexed), as the POSIX half keeps the mode.
+const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Puts temporary in place of the existing path with ReplaceFileW, which
+// keeps path's attributes, security and streams. A read-only path refuses
+// to be replaced, so the flag is lifted for the replace and set again after.
+bool ReplaceKeepingAttributes(const std::wstring& path, const std::wstring& temporary, DWORD attributes)
+{
+    const DWORD kept = attributes & KEPT_ATTRIBUTES;
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && !SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+        return false;
+    bool replaced =
+        ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) !=
+        FALSE;
+    // The old file is gone and the new one still under its temporary name:
+    // finish the rename rather than lose both.
+    if (!replaced && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        replaced = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
+                   FALSE;
+    if (replaced)
+    {
+        // The content is in place; putting the flags back is best effort.
+        SetFileAttributesW(path.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+        return true;
+    }
+    if (readOnly)
+        SetFileAttributesW(path.c_str(), attributes);
+    return false;
+}
+
 bool WriteAll(HANDLE file, const std::string& content)
 {
     const char* data = content.data();
@@ -218,7 +253,8 @@ void RemoveStaleTemporaries(const std::wstring& final)
 ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& content, const ReplaceCheck& check)
 {
     std::wstring final;
-    const Existing existing = FindFinal(Wide(path), final);
+    DWORD attributes = 0;
+    const Existing existing = FindFinal(Wide(path), final, attributes);
     if (existing == Existing::Other)
         return ReplaceOutcome::NotRegularFile;
     if (existing == Existing::Error)
@@ -243,12 +279,12 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& co
     if (outcome == ReplaceOutcome::Replaced)
     {
         // An existing file keeps its attributes, access list and owner
-        // through ReplaceFileW; a new one takes what its folder gives.
+        // through ReplaceFileW; a new one (or one removed meanwhile) takes
+        // what its folder gives.
         bool replaced = false;
         if (existing == Existing::RegularFile)
         {
-            replaced = ReplaceFileW(final.c_str(), wideTemporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                    nullptr, nullptr) != FALSE;
+            replaced = ReplaceKeepingAttributes(final, wideTemporary, attributes);
             if (!replaced && GetLastError() == ERROR_FILE_NOT_FOUND && InheritFolderAccess(wideTemporary))
                 replaced = MoveFileExW(wideTemporary.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
         }
