@@ -1,6 +1,8 @@
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
 
+#include "config/ReplaceFileContent.h"
+
 #include <velcore/StringConvert.h>
 
 #include <fstream>
@@ -18,7 +20,8 @@ public:
     std::string Help() const override
     {
         return "usage:\n"
-               "  velcore convert FILE [--output OUT]   write FILE as UTF-8 to standard output (or OUT)\n"
+               "  velcore convert FILE [--output OUT]   write FILE as UTF-8 to standard output (or OUT,\n"
+               "                                        replaced whole or left as it was)\n"
                "The encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251.\n"
                "Exit status 1 when none of them fits every byte; the text is then written with '?'\n"
                "for the bytes of the last try that had no character.\n";
@@ -39,9 +42,12 @@ public:
         const bool whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
         if (options.count("output"))
         {
+            // Whole or not at all: a full disk leaves OUT as it was.
             const std::string out = options.at("output");
-            std::ofstream file_out(out, std::ios::binary | std::ios::trunc);
-            if (!(file_out << utf8) || !file_out.flush())
+            const velcore::ReplaceOutcome outcome = velcore::ReplaceFileContent(out, utf8);
+            if (outcome == velcore::ReplaceOutcome::NotRegularFile)
+                throw ToolError("cannot write " + out + ": not a regular file");
+            if (outcome != velcore::ReplaceOutcome::Replaced)
                 throw ToolError("cannot write " + out);
         }
         else

@@ -59,7 +59,9 @@ TEST(PrivateHeap, BlocksAreZeroFilledAlignedAndReusedOnceFreed)
         ASSERT_NE(again, nullptr);
 #if !defined(_WIN32) // our free lists; the system heap picks its blocks its own way
         if (size <= 1024)
+        {
             EXPECT_EQ(again, block) << "the freed block is the next one of its size";
+        }
 #endif
         for (SIZE_T i = 0; i < size; ++i)
             ASSERT_EQ(again[i], 0) << size << " at " << i;
