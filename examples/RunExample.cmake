@@ -1,6 +1,7 @@
 # Script mode: runs an example with the arguments after "--" and checks its
 # exit status (STATUS) and that its output matches PATTERN.
-#   cmake -DSTATUS=0 -DPATTERN=regex -P RunExample.cmake -- PROGRAM [ARG...]
+#   cmake -DSTATUS=0 -DPATTERN=regex [-DEMULATOR=RUNNER] -P RunExample.cmake -- PROGRAM [ARG...]
+# EMULATOR runs the program of a cross build (Wine for Windows).
 set(command)
 set(after_separator OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
@@ -11,7 +12,10 @@ foreach(i RANGE ${last})
     set(after_separator ON)
   endif()
 endforeach()
-execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${EMULATOR} ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Windows programs write text lines ended by "\r\n".
+string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
 if(NOT rc STREQUAL "${STATUS}" OR NOT "${out}${err}" MATCHES "${PATTERN}")
   message(FATAL_ERROR "${command}: status ${rc} (expected ${STATUS}), output:\n${out}${err}")
 endif()

@@ -1,5 +1,6 @@
 #include "config/ConfigTestFiles.h"
 #include "support/CapturingChannel.h"
+#include "support/PosixOnly.h"
 
 #include <velcore/C_FileConfig.h>
 #include <velcore/C_FileConfigXML.h>
@@ -76,13 +77,17 @@ TEST(Dump, FailureReturnsFalseAndLeavesTheOriginalWhole)
         const std::string lockedFile = locked.File("config.xml");
         WriteFile(lockedFile, original);
 #if defined(_WIN32)
-        // A file that another handle holds open without sharing deletion:
-        // Windows refuses to replace it.
-        HANDLE holder =
-            CreateFileA(lockedFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        // A file that another handle holds open without sharing: Windows
+        // refuses to replace it.
+        HANDLE holder = CreateFileA(lockedFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
         EXPECT_FALSE(writer.dump(lockedFile)) << writer.name;
         CloseHandle(holder);
+        // Wine's ReplaceFileW leaves a temporary of its own, "rf*.tmp", when
+        // it fails (Windows' does not); the library's own must be gone.
+        for (const std::string& name : locked.Entries())
+            if (name.rfind("rf", 0) == 0 && name.size() > 6 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+                Poco::File(locked.File(name)).remove();
 #else
         // A directory that cannot be written, holding a file that could.
         ASSERT_EQ(chmod(lockedFile.c_str(), 0666), 0);
@@ -126,6 +131,8 @@ TEST(Dump, FailureIsLoggedWithThePath)
 
 TEST(Dump, WritesThroughLinksAndLeavesWhatIsNotAFile)
 {
+    VELCORE_POSIX_ONLY("symbolic links need a privilege on Windows, and it has no FIFOs");
+#if !defined(_WIN32)
     for (const Writer& writer : Writers())
     {
         ASSERT_TRUE(writer.load()) << writer.name;
@@ -148,6 +155,7 @@ TEST(Dump, WritesThroughLinksAndLeavesWhatIsNotAFile)
         EXPECT_NE(channel->Texts()[0].find("is not a regular file"), std::string::npos) << channel->Texts()[0];
         EXPECT_EQ(dir.Entries().size(), 3u) << writer.name << ": no temporary left";
     }
+#endif
 }
 
 // Comments, processing instructions and CDATA sections are written as they

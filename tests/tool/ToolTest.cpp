@@ -110,6 +110,7 @@ TEST(Tool, EveryCommandHasHelp)
 // the tool, each line in its order.
 TEST(Tool, ManualPageHoldsEveryHelpText)
 {
+    VELCORE_POSIX_ONLY("groff is a Linux program; the Linux build checks the same page");
     const CommandResult check = RunCommand("groff", {"-ww", "-z", "-man", VELCORE_MAN_PAGE});
     EXPECT_EQ(check.m_iStatus, 0);
     EXPECT_EQ(check.m_sErr, "");
@@ -194,6 +195,7 @@ TEST(Tool, CryptRoundTripsWithTheFixedKey)
 
 TEST(Tool, CryptEscapesWhatIsNotPrintable)
 {
+    VELCORE_POSIX_ONLY("a Windows program's narrow arguments arrive in the ANSI code page, not as the UTF-8 sent");
     // Control characters, a byte outside UTF-8 and a backslash among
     // printable text, an accented letter among them.
     const std::string text = "a\tb\x1b[2J\xff\\ caf\xc3\xa9";
