@@ -329,7 +329,9 @@ TEST(Tool, ProcFindsAndLaunches)
     EXPECT_EQ(result.m_iStatus, 1);
     EXPECT_EQ(result.m_sOut, "not running\n");
 
+#if !defined(_WIN32) // Windows' shell shows an "Error" box for a program it cannot start, and waits
     ExpectOneErrorLine(Tool({"proc", "launch", "/no/such/program"}));
+#endif
 }
 
 TEST(Tool, WindowsNeedsADisplay)
