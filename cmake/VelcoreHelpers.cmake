@@ -25,11 +25,13 @@ function(velcore_collect_sources out root)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
+#                  [RESOURCE_LOCK ...])
 # One GoogleTest executable; its tests are discovered when ctest runs.
 # Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
+# Tests that share a RESOURCE_LOCK name never run at the same time.
 function(velcore_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
     velcore_test_support GTest::gtest GTest::gtest_main Threads::Threads ${ARG_LIBS})
@@ -43,6 +45,9 @@ function(velcore_add_test name)
   endif()
   if(ARG_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

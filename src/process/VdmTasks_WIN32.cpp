@@ -11,10 +11,17 @@ namespace {
 
 typedef INT(WINAPI* EnumTaskWowExFunction)(DWORD, TASKENUMPROCEX, LPARAM);
 
-// Resolved once: vdmdbg.dll exists only where Windows hosts 16-bit tasks,
-// and mingw-w64 ships no 64-bit import library for it.
+// Resolved once, at run time: mingw-w64 ships no 64-bit import library for
+// vdmdbg.dll, and only 32-bit Windows hosts 16-bit tasks. A 64-bit process
+// never sees a virtual DOS machine, so it does not look (Wine's 64-bit
+// vdmdbg.dll even exports the name as a stub that ends the process).
 EnumTaskWowExFunction ResolveEnumTaskWowEx()
 {
+#if defined(_WIN64)
+    DebugStream::acqFlux(PROCESS_MANAGER_STREAM)
+        << "VDMEnumTaskWOWEx is not available in a 64-bit process: no 16-bit tasks are enumerated.\n";
+    return nullptr;
+#else
     HMODULE module = LoadLibraryExW(L"vdmdbg.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     FARPROC entry = module ? GetProcAddress(module, "VDMEnumTaskWOWEx") : nullptr;
     if (!entry)
@@ -27,6 +34,7 @@ EnumTaskWowExFunction ResolveEnumTaskWowEx()
         return nullptr;
     }
     return reinterpret_cast<EnumTaskWowExFunction>(reinterpret_cast<void*>(entry));
+#endif
 }
 
 } // namespace
