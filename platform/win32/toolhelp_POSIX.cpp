@@ -110,9 +110,11 @@ bool ReadProcess(DWORD pid, const char* name, PROCESSENTRY32W& entry)
     return true;
 }
 
-SnapshotObject* SnapshotFromHandle(HANDLE handle)
+// The reference keeps the snapshot alive while it is read, even if another
+// thread closes the handle meanwhile.
+std::shared_ptr<SnapshotObject> SnapshotFromHandle(HANDLE handle)
 {
-    auto* snapshot = dynamic_cast<SnapshotObject*>(velwin32::ObjectFromHandle(handle));
+    auto snapshot = std::dynamic_pointer_cast<SnapshotObject>(velwin32::ObjectFromHandle(handle));
     if (!snapshot)
         SetLastError(ERROR_INVALID_HANDLE);
     return snapshot;
@@ -165,15 +167,15 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD)
 
 BOOL Process32FirstW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
     if (!snapshot)
         return FALSE;
     snapshot->m_uiNext = 0;
-    return CopyEntry(snapshot, lppe);
+    return CopyEntry(snapshot.get(), lppe);
 }
 
 BOOL Process32NextW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
-    return snapshot ? CopyEntry(snapshot, lppe) : FALSE;
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
+    return snapshot ? CopyEntry(snapshot.get(), lppe) : FALSE;
 }

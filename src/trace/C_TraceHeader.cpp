@@ -114,6 +114,9 @@ void C_TraceHeader::build(C_GlobalContext& globalContext, const std::string& dat
         std::string value;
         for (const S_DataField& field : kVehicleFields)
         {
+            // Cleared for each key: a context library may leave the string
+            // as it was for a key the vehicle lacks.
+            value.clear();
             vehicle.getVehData(field.m_pKey, value);
             if (complete || !value.empty())
                 (record.get()->*field.m_pSetter)(ToWideString(value));

@@ -56,4 +56,41 @@ TEST_F(BannerTest, ReadersAndWritersShareTheList)
     EXPECT_EQ(Record("1").m_sValue, "hello");
 }
 
+// While entries before it come and go, an entry read by id gives its own
+// texts or, while it is away, none: never another entry's.
+TEST_F(BannerTest, ReadingByIdNeverGivesAnotherEntrysTexts)
+{
+    ctx.session.GetData().GetTextBuffer("Mine").SetText("mine");
+    ctx.session.GetData().GetTextBuffer("Other").SetText("other");
+    ASSERT_TRUE(banner.AddItemById("other", "TEXTBUFFER", "Other"));
+    ASSERT_TRUE(banner.AddItemById("mine", "TEXTBUFFER", "Mine"));
+
+    std::atomic<bool> moving{true};
+    std::thread mover([&] {
+        // Alternates [other, mine] and [mine, other]: each removal moves
+        // the entries after it one position down.
+        for (int round = 0; round < 20 * kRounds; ++round)
+        {
+            const char* id = round % 2 == 0 ? "other" : "mine";
+            const char* source = round % 2 == 0 ? "Other" : "Mine";
+            banner.RemoveItemById(id, ctx.env);
+            banner.AddItemById(id, "TEXTBUFFER", source);
+        }
+        moving = false;
+    });
+    std::vector<std::string> wrong;
+    int reads = 0;
+    while (moving || reads < 1000)
+    {
+        std::string name;
+        std::string value;
+        banner.GetItemById("mine", name, value, ctx.env);
+        ++reads;
+        if (!(name == "mine" && value == "mine") && !(name.empty() && value.empty()) && wrong.size() < 5)
+            wrong.push_back(name + "=" + value);
+    }
+    mover.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads of " << reads << ", the first: " << wrong.front();
+}
+
 } // namespace

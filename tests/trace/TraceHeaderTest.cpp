@@ -183,6 +183,30 @@ TEST_F(TraceHeaderTest, FilledDataReachesItsFieldsAsText)
     }
 }
 
+// The vehicle lacks some keys, and the context library leaves the string
+// of a missing key as it was: no value is carried over to the next field.
+TEST_F(TraceHeaderTest, AMissingVehicleKeyTakesNoValueFromTheKeyBefore)
+{
+    C_VehicleData& vehicle = global.GetVehicleData();
+    vehicle.setVehData("BrandName", "Brand");
+    vehicle.setVehData("VIN", "XK9TEST");
+    for (int setting : {0, 1})
+    {
+        SCOPED_TRACE(setting);
+        trace.SetCompleteHeader(setting);
+        const TraceXml xml = Deactivation();
+        EXPECT_EQ(xml.Text("VehBrand"), "Brand");
+        EXPECT_EQ(xml.Text("VIN"), "XK9TEST");
+        for (const char* field : {"VehModel", "VehIntName", "VehRegNb", "CustomerName", "CustomerAddress", "VehKm"})
+        {
+            if (setting == 1)
+                EXPECT_EQ(xml.Text(field), "") << field;
+            else
+                EXPECT_FALSE(xml.Text(field).has_value()) << field;
+        }
+    }
+}
+
 TEST_F(TraceHeaderTest, HardwareSerialNumberIsPlainDecimal)
 {
     const struct
