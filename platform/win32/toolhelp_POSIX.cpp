@@ -1,6 +1,7 @@
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
+#include <win32/procstat_POSIX.h>
 
 #include <Poco/UnicodeConverter.h>
 
@@ -74,36 +75,20 @@ std::string ExecutableName(const std::string& directory, const std::string& comm
 bool ReadProcess(DWORD pid, const char* name, PROCESSENTRY32W& entry)
 {
     const std::string directory = std::string("/proc/") + name;
-    const std::string stat = ReadProcFile((directory + "/stat").c_str());
-    // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
+    velwin32::detail::ProcStat stat;
+    if (!velwin32::detail::ParseProcStat(ReadProcFile((directory + "/stat").c_str()), stat))
         return false;
-    const char state = stat[close + 2];
-    if (state == 'Z' || state == 'X' || state == 'x')
+    if (stat.m_cState == 'Z' || stat.m_cState == 'X' || stat.m_cState == 'x')
         return false;
-    const std::string comm = stat.substr(open + 1, close - open - 1);
-    // Fields after the state: 4 ppid ... 20 num_threads.
-    std::vector<long> fields;
-    const char* p = stat.c_str() + close + 3;
-    while (*p && fields.size() < 18)
-    {
-        char* end = nullptr;
-        fields.push_back(std::strtol(p, &end, 10));
-        if (end == p)
-            break;
-        p = end;
-    }
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof entry;
     entry.th32ProcessID = pid;
-    entry.th32ParentProcessID = fields.size() > 0 ? static_cast<DWORD>(fields[0]) : 0;
-    entry.cntThreads = fields.size() > 16 ? static_cast<DWORD>(fields[16]) : 1;
+    entry.th32ParentProcessID = stat.m_dwParentPid;
+    entry.cntThreads = stat.m_dwThreads;
     entry.pcPriClassBase = 8; // normal priority class
 
     std::wstring wide;
-    Poco::UnicodeConverter::convert(ExecutableName(directory, comm), wide);
+    Poco::UnicodeConverter::convert(ExecutableName(directory, stat.m_sComm), wide);
     const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
     std::wmemcpy(entry.szExeFile, wide.data(), length);
     entry.szExeFile[length] = L'\0';

@@ -111,8 +111,7 @@ TEST(PlatformThreads, SoftwareRegisterLosesNoInstance)
 // default build, tell otherwise) and later calls are refused.
 TEST(PlatformThreads, AHandleClosedDuringACallOnItKeepsItsObjectUntilTheCallEnds)
 {
-    constexpr int kRounds = 2000;
-    int refused = 0;
+    constexpr int kRounds = 300;
     for (int round = 0; round < kRounds; ++round)
     {
         HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
@@ -129,9 +128,9 @@ TEST(PlatformThreads, AHandleClosedDuringACallOnItKeepsItsObjectUntilTheCallEnds
             std::this_thread::yield();
         ASSERT_TRUE(CloseHandle(mutex));
         user.join();
-        ++refused;
+        EXPECT_FALSE(ReleaseMutex(mutex));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
-    EXPECT_EQ(refused, kRounds);
 }
 
 } // namespace

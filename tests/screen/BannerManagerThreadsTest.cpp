@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,7 +58,9 @@ TEST_F(BannerTest, ReadersAndWritersShareTheList)
 }
 
 // While entries before it come and go, an entry read by id gives its own
-// texts or, while it is away, none: never another entry's.
+// texts or, while it is away, none: never another entry's. Several readers
+// keep the mutex changing hands, so that the mover often gets it between a
+// reader's search and its read.
 TEST_F(BannerTest, ReadingByIdNeverGivesAnotherEntrysTexts)
 {
     ctx.session.GetData().GetTextBuffer("Mine").SetText("mine");
@@ -78,19 +81,30 @@ TEST_F(BannerTest, ReadingByIdNeverGivesAnotherEntrysTexts)
         }
         moving = false;
     });
+    std::mutex wrongMutex;
     std::vector<std::string> wrong;
-    int reads = 0;
-    while (moving || reads < 1000)
-    {
-        std::string name;
-        std::string value;
-        banner.GetItemById("mine", name, value, ctx.env);
-        ++reads;
-        if (!(name == "mine" && value == "mine") && !(name.empty() && value.empty()) && wrong.size() < 5)
-            wrong.push_back(name + "=" + value);
-    }
+    std::atomic<int> reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            while (moving || reads < 1000)
+            {
+                std::string name;
+                std::string value;
+                banner.GetItemById("mine", name, value, ctx.env);
+                ++reads;
+                if (!(name == "mine" && value == "mine") && !(name.empty() && value.empty()))
+                {
+                    std::lock_guard<std::mutex> lock(wrongMutex);
+                    if (wrong.size() < 5)
+                        wrong.push_back(name + "=" + value);
+                }
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
     mover.join();
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads of " << reads << ", the first: " << wrong.front();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads of " << reads.load() << ", the first: " << wrong.front();
 }
 
 } // namespace
