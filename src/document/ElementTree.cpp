@@ -4,10 +4,8 @@
 
 #include <VelCtxt/SetOfStrings.h>
 
-#include <utility>
-
-
 #include <string>
+#include <utility>
 
 namespace velcore {
 
