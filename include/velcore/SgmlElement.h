@@ -6,30 +6,30 @@
 
 #include <cstddef>
 
-// A node of an SGML element tree; its strings are SgmlStrings, slices of
-// the reader's buffer. Where a string cannot be allocated the field stays
-// null, and every operation copes with that.
-//
-// Objects made with new come from the class's private heap.
+/// A node of an SGML element tree; its strings are SgmlStrings, slices of
+/// the reader's buffer. Where a string cannot be allocated the field stays
+/// null, and every operation copes with that.
+///
+/// Objects made with new come from the class's private heap.
 class VELCORE_API SgmlElement : public Element
 {
 public:
-    // The markup is a slice over the constant text "EMPTY".
+    /// The markup is a slice over the constant text "EMPTY".
     SgmlElement();
-    // The markup is the slice (start, length).
+    /// The markup is the slice (start, length).
     SgmlElement(const char* start, long length);
-    // Shares every string and node with other (see Element).
+    /// Shares every string and node with other (see Element).
     SgmlElement(const SgmlElement& other);
-    // Element's assignment: lets go of this element's parts, then shares
-    // other's.
+    /// Element's assignment: lets go of this element's parts, then shares
+    /// other's.
     SgmlElement& operator=(const SgmlElement& other);
-    // Assigns other's brother to this element's brother, then other's son to
-    // this element's son (Element's assignment each), where both exist. This
-    // element's own fields stay; the nodes assigned to then share strings
-    // and nodes with other's tree.
+    /// Assigns other's brother to this element's brother, then other's son to
+    /// this element's son (Element's assignment each), where both exist. This
+    /// element's own fields stay; the nodes assigned to then share strings
+    /// and nodes with other's tree.
     void operator=(const Element& other);
-    // Destroys the attribute, the content, the following brothers, the son
-    // and the markup, leaving to copies what they still hold.
+    /// Destroys the attribute, the content, the following brothers, the son
+    /// and the markup, leaving to copies what they still hold.
     ~SgmlElement() override;
 
     bool IsMarkupEqual(const char* name) const override;
@@ -37,21 +37,21 @@ public:
     void Element2StrNode(SetOfStrings& lines, int level) const override;
     Element* SelectSon(const char* name) const override;
 
-    // Set the attribute or the content to the slice (start, length), or to
-    // null when it cannot be allocated. An earlier attribute or content is
-    // destroyed, unless a copy still holds it.
+    /// Set the attribute or the content to the slice (start, length), or to
+    /// null when it cannot be allocated. An earlier attribute or content is
+    /// destroyed, unless a copy still holds it.
     void SetAttribut(const char* start, long length);
     void SetContent(const char* start, long length);
-    // Destroys node's son, and with it all of node's children, unless a copy
-    // of node still holds it; node's son is null afterwards. Does nothing
-    // for a null node.
+    /// Destroys node's son, and with it all of node's children, unless a copy
+    /// of node still holds it; node's son is null afterwards. Does nothing
+    /// for a null node.
     void DeleteElemNodeInSpace(Element* node);
 
-    // The private heap: zero-filled blocks; null (with a message on the
-    // default debug stream) when the heap gives none.
+    /// The private heap: zero-filled blocks; null (with a message on the
+    /// default debug stream) when the heap gives none.
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
-    // Objects living on the private heap, and the heap (null while none).
+    /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
     static void* GetHeap();
 

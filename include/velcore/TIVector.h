@@ -6,16 +6,16 @@
 #include <unordered_set>
 #include <vector>
 
-// The library's owning vector of pointers. Its destructor deletes every
-// element that is not null, through the element's virtual destructor.
-//
-// Copies share ownership. A vector and the vectors copied or assigned from
-// it form a copy group; an element is deleted by the last vector of the
-// group that holds it, when that vector is destroyed or calls DestroyAll.
-// So a copy and its source may be destroyed in either order, and an element
-// that only one of them holds (added after the copy) dies with that one.
-// Members of a group may be destroyed on different threads; a vector is
-// otherwise no more thread-safe than std::vector.
+/// The library's owning vector of pointers. Its destructor deletes every
+/// element that is not null, through the element's virtual destructor.
+///
+/// Copies share ownership. A vector and the vectors copied or assigned from
+/// it form a copy group; an element is deleted by the last vector of the
+/// group that holds it, when that vector is destroyed or calls DestroyAll.
+/// So a copy and its source may be destroyed in either order, and an element
+/// that only one of them holds (added after the copy) dies with that one.
+/// Members of a group may be destroyed on different threads; a vector is
+/// otherwise no more thread-safe than std::vector.
 template <class T>
 class TIVector : public std::vector<T*>
 {
@@ -23,8 +23,8 @@ public:
     TIVector() : m_pGroup(nullptr) {}
     explicit TIVector(std::size_t capacity) : m_pGroup(nullptr) { this->reserve(capacity); }
     TIVector(const TIVector& other) : std::vector<T*>(other), m_pGroup(nullptr) { Join(other); }
-    // Lets go of this vector's elements as its destruction would, then
-    // shares other's.
+    /// Lets go of this vector's elements as its destruction would, then
+    /// shares other's.
     TIVector& operator=(const TIVector& other)
     {
         if (this != &other)
@@ -42,8 +42,8 @@ public:
         Leave();
     }
 
-    // Deletes every non-null element that no other vector of the copy group
-    // holds, then empties the vector.
+    /// Deletes every non-null element that no other vector of the copy group
+    /// holds, then empties the vector.
     void DestroyAll()
     {
         CopyGroup* group = m_pGroup.load(std::memory_order_acquire);
@@ -77,7 +77,7 @@ private:
         std::vector<const TIVector*> m_vMembers;
     };
 
-    // Puts this vector into other's copy group, making one if other has none.
+    /// Puts this vector into other's copy group, making one if other has none.
     void Join(const TIVector& other)
     {
         CopyGroup* group = other.m_pGroup.load(std::memory_order_acquire);
@@ -95,7 +95,7 @@ private:
         m_pGroup.store(group, std::memory_order_release);
     }
 
-    // Takes this vector out of its copy group; the last member frees it.
+    /// Takes this vector out of its copy group; the last member frees it.
     void Leave()
     {
         CopyGroup* group = m_pGroup.exchange(nullptr, std::memory_order_acq_rel);
