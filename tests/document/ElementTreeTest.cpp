@@ -203,8 +203,12 @@ TYPED_TEST(ElementTree, CopiesAndTheirSourceDieInAnyOrder)
             delete members[order[i]];
             members[order[i]] = nullptr;
             for (const Element* left : members)
+            {
                 if (left)
+                {
                     EXPECT_EQ(this->Listing(*left, 0), tree);
+                }
+            }
         }
         EXPECT_EQ(ElementType::GetLiveCount(), 0);
         EXPECT_EQ(StringType::GetLiveCount(), 0);

@@ -200,9 +200,13 @@ TEST_F(TraceHeaderTest, AMissingVehicleKeyTakesNoValueFromTheKeyBefore)
         for (const char* field : {"VehModel", "VehIntName", "VehRegNb", "CustomerName", "CustomerAddress", "VehKm"})
         {
             if (setting == 1)
+            {
                 EXPECT_EQ(xml.Text(field), "") << field;
+            }
             else
+            {
                 EXPECT_FALSE(xml.Text(field).has_value()) << field;
+            }
         }
     }
 }
