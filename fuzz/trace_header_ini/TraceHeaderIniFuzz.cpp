@@ -3,7 +3,8 @@
 // with the root Header, or the caller's text stays as it was (a value that
 // XML cannot hold); the Language field is there exactly when the INI file
 // gives the key a value (read here with Poco's INI configuration, as the
-// host would), and a value of printable ASCII arrives unchanged.
+// host would, after the expansion of the key the host configures), and a
+// value of printable ASCII arrives unchanged.
 //
 // Input: the key (section.key) up to the first line feed, then the INI text.
 // The file is an in-memory file named through /proc/self/fd.
@@ -58,12 +59,17 @@ C_GlobalContext* g_pGlobal = nullptr;
 int g_iFile = -1;
 std::string g_sFileName;
 
-// What the INI text gives key, as Poco's INI configuration reads it; empty
-// when it gives nothing or cannot be read.
-std::string Expected(const std::string& text, const std::string& key)
+// What the INI text gives the key that the host's configuration names (its
+// value expanded, as the library reads it), as Poco's INI configuration
+// reads it; empty when there is no key, it gives nothing, or either cannot
+// be read.
+std::string Expected(const std::string& text)
 {
     try
     {
+        const std::string key = g_pApplication->config().getString("COMMON_DATA.DATA_LANGUAGE_LOCATION", "");
+        if (key.empty())
+            return std::string();
         std::istringstream stream(text);
         Poco::AutoPtr<Poco::Util::IniFileConfiguration> ini(new Poco::Util::IniFileConfiguration());
         ini->load(stream);
@@ -134,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == "Language")
             language = node;
 
-    const std::string expected = key.empty() ? std::string() : Expected(text, key);
+    const std::string expected = Expected(text);
     Check((language != nullptr) == !expected.empty());
     if (language && IsPrintableAscii(expected))
     {

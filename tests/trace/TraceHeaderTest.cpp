@@ -254,6 +254,10 @@ TEST_F(TraceHeaderTest, LanguageComesFromTheConfiguredIniFile)
         {"", "LANG.CODE", std::nullopt, ""},
         {missing, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: File not found: " + missing},
         {directory, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: Cannot read file: " + directory},
+        // A key that refers to itself cannot be expanded: no exception leaves
+        // the build.
+        {good, "${COMMON_DATA.DATA_LANGUAGE_LOCATION}", std::nullopt,
+         "C_TraceHeader::readLanguage failure: Circular reference: Too many property references encountered"},
     };
     for (const auto& c : cases)
     {
