@@ -1,6 +1,7 @@
 // velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
 // never comes from the arguments (they are visible to every user).
 #include "Commands.h"
+#include "StandardStreams.h"
 
 #include <velcore/C_CryptoManager.h>
 
@@ -31,6 +32,7 @@ class CipherCommand : public ToolCommand
 public:
     const char* Name() const override { return "cipher"; }
     const char* Summary() const override { return "encrypt or decrypt a text with a named cipher and a pass phrase"; }
+    std::vector<std::string> Options() const override { return {"cipher"}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -39,7 +41,7 @@ public:
                "NAME is a cipher of the crypto library, for example aes-256-cbc. The pass phrase comes\n"
                "from the environment variable VELCORE_PASSPHRASE or, when that is not set, from the\n"
                "first line of standard input; never from the arguments. Without TEXT (or BASE64) the\n"
-               "rest of standard input is used.\n";
+               "rest of standard input is used. A TEXT that begins with - comes after --.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
@@ -52,20 +54,21 @@ public:
         if (cipher.empty())
             throw ToolError("--cipher NAME is required", true);
 
+        // Standard input counts against --max-input as a whole.
+        const std::size_t maxInput = MaxInput(options);
+        std::size_t used = 0;
         std::string passPhrase;
         if (const char* fromEnvironment = std::getenv("VELCORE_PASSPHRASE"))
             passPhrase = fromEnvironment;
-        else if (!std::getline(std::cin, passPhrase))
+        else if (!ReadStandardInputLine(passPhrase, maxInput, used))
             throw ToolError("no pass phrase: set VELCORE_PASSPHRASE or give it on standard input");
-        if (!passPhrase.empty() && passPhrase.back() == '\r')
-            passPhrase.pop_back();
 
         std::string input;
         if (args.size() > 1)
             input = args[1];
         else
         {
-            input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            input = ReadStandardInput(maxInput - used);
             if (!input.empty() && input.back() == '\n')
                 input.pop_back();
         }

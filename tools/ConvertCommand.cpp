@@ -1,5 +1,6 @@
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
+#include "StandardStreams.h"
 
 #include <velcore/StringConvert.h>
 
@@ -15,10 +16,12 @@ class ConvertCommand : public ToolCommand
 public:
     const char* Name() const override { return "convert"; }
     const char* Summary() const override { return "convert a file of unknown single-byte encoding to UTF-8"; }
+    std::vector<std::string> Options() const override { return {"output"}; }
     std::string Help() const override
     {
         return "usage:\n"
                "  velcore convert FILE [--output OUT]   write FILE as UTF-8 to standard output (or OUT)\n"
+               "FILE may be - for standard input, OUT - for standard output.\n"
                "The encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251.\n"
                "Exit status 1 when none of them fits every byte; the text is then written with '?'\n"
                "for the bytes of the last try that had no character.\n";
@@ -28,16 +31,13 @@ public:
     {
         const std::string& file = Arg(args, 0, "FILE");
         ExpectArgCount(args, 1);
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            throw ToolError("cannot read " + file);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadFileOrStandardInput(file, MaxInput(options));
         if (bytes.find('\0') != std::string::npos)
             throw ToolError(file + " holds NUL bytes: not a text file");
 
         std::string utf8;
         const bool whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
-        if (options.count("output"))
+        if (options.count("output") && !IsStandardStream(options.at("output")))
         {
             const std::string out = options.at("output");
             std::ofstream file_out(out, std::ios::binary | std::ios::trunc);
@@ -45,7 +45,7 @@ public:
                 throw ToolError("cannot write " + out);
         }
         else
-            std::cout << utf8;
+            WriteStandardOutput(utf8);
         if (!whole)
         {
             std::cerr << "velcore: some bytes of " << file << " have no character in any encoding tried" << std::endl;

@@ -45,13 +45,15 @@ class CryptCommand : public ToolCommand
 public:
     const char* Name() const override { return "crypt"; }
     const char* Summary() const override { return "encrypt or decrypt a short text under the library's fixed key"; }
+    std::vector<std::string> Options() const override { return {"size"}; }
     std::string Help() const override
     {
         return "usage:\n"
                "  velcore crypt encrypt TEXT [--size BYTES]   print the encrypted bytes in hexadecimal\n"
                "  velcore crypt decrypt HEX                   print the decrypted text\n"
                "TEXT holds 1 to 112 characters. BYTES is a multiple of 16 up to 128; by default the\n"
-               "least multiple of 16 that holds TEXT. Decryption keeps the spaces that pad the text.\n";
+               "least multiple of 16 that holds TEXT. Decryption keeps the spaces that pad the text.\n"
+               "A TEXT that begins with - comes after --: velcore crypt encrypt -- -x\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override

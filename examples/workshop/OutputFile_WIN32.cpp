@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <Poco/Random.h>
-#include <Poco/RandomStream.h>
 #include <Poco/UnicodeConverter.h>
 
 #include <stdexcept>
@@ -63,7 +62,7 @@ std::string MakePrivateFolder(const std::string& prefix)
     // it inherits that.
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     Poco::Random random;
-    random.seed(Poco::RandomInputStream().get());
+    random.seed();
     for (int attempt = 0; attempt < 100; ++attempt)
     {
         std::string name = prefix;
