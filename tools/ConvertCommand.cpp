@@ -2,6 +2,8 @@
 #include "Commands.h"
 #include "StandardStreams.h"
 
+#include "config/ReplaceFileContent.h"
+
 #include <velcore/StringConvert.h>
 
 #include <fstream>
@@ -20,7 +22,8 @@ public:
     std::string Help() const override
     {
         return "usage:\n"
-               "  velcore convert FILE [--output OUT]   write FILE as UTF-8 to standard output (or OUT)\n"
+               "  velcore convert FILE [--output OUT]   write FILE as UTF-8 to standard output (or OUT,\n"
+               "                                        replaced whole or left as it was)\n"
                "FILE may be - for standard input, OUT - for standard output.\n"
                "The encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251.\n"
                "Exit status 1 when none of them fits every byte; the text is then written with '?'\n"
@@ -39,9 +42,12 @@ public:
         const bool whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
         if (options.count("output") && !IsStandardStream(options.at("output")))
         {
+            // Whole or not at all: a full disk leaves OUT as it was.
             const std::string out = options.at("output");
-            std::ofstream file_out(out, std::ios::binary | std::ios::trunc);
-            if (!(file_out << utf8) || !file_out.flush())
+            const velcore::ReplaceOutcome outcome = velcore::ReplaceFileContent(out, utf8);
+            if (outcome == velcore::ReplaceOutcome::NotRegularFile)
+                throw ToolError("cannot write " + out + ": not a regular file");
+            if (outcome != velcore::ReplaceOutcome::Replaced)
                 throw ToolError("cannot write " + out);
         }
         else

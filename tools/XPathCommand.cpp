@@ -1,5 +1,6 @@
 // velcore xpath get|list|count|eval|set|dump: a configuration file by XPath.
 #include "Commands.h"
+#include "FileLock.h"
 #include "StandardStreams.h"
 #include "XmlDocument.h"
 
@@ -36,7 +37,8 @@ public:
                "  velcore xpath set FILE XPATH VALUE [--output OUT]\n"
                "                                        replace the content of the one node selected and\n"
                "                                        write the file (or OUT); the old file stays whole\n"
-               "                                        if the write fails\n"
+               "                                        if the write fails; parallel sets of one FILE\n"
+               "                                        take turns and keep each other's changes\n"
                "  velcore xpath dump FILE OUT           write the file, indented, to OUT\n"
                "FILE and OUT may be - for standard input and output; set writes to standard output\n"
                "when FILE is -. Texts are UTF-8; a VALUE that begins with - comes after --.\n"
@@ -72,7 +74,16 @@ public:
         {
             const std::string& value = Arg(args, 3, "VALUE");
             ExpectArgCount(args, 4);
+            // From load to replace, so that parallel sets of the same file
+            // each keep the others' changes (standard input needs none).
             Input input(file, options);
+            std::unique_ptr<FileLock> lock;
+            if (!IsStandardStream(file))
+            {
+                lock = std::make_unique<FileLock>(file);
+                if (!lock->IsHeld())
+                    throw ToolError("cannot lock configuration " + file);
+            }
             C_FileConfig& config = Load(input);
             // The library refuses what it cannot set; the tool says why.
             const std::string notText = XmlDocument::WhyNotXmlText(value);
