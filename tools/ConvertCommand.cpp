@@ -26,25 +26,28 @@ bool IsAscii(const std::string& bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The text of a forced source code page in UTF-8; false when a byte has no
-// character there ('?' is written for it).
-bool ConvertFrom(const std::string& name, const std::string& bytes, std::string& utf8)
+// The encodings that --from names, with their aliases (cp1252, ...).
+const Poco::TextEncoding& SourceEncoding(const std::string& name)
 {
-    const Poco::ASCIIEncoding ascii;
-    const Poco::Windows1252Encoding windows1252;
-    const Poco::Windows1250Encoding windows1250;
-    const Poco::Windows1251Encoding windows1251;
+    static const Poco::ASCIIEncoding ascii;
+    static const Poco::Windows1252Encoding windows1252;
+    static const Poco::Windows1250Encoding windows1250;
+    static const Poco::Windows1251Encoding windows1251;
     for (const Poco::TextEncoding* encoding :
          std::initializer_list<const Poco::TextEncoding*>{&ascii, &windows1252, &windows1250, &windows1251})
-    {
-        if (!encoding->isA(name))
-            continue;
-        const Poco::UTF8Encoding target;
-        Poco::TextConverter converter(*encoding, target, '?');
-        return converter.convert(bytes, utf8) == 0;
-    }
+        if (encoding->isA(name))
+            return *encoding;
     throw ToolError("unknown encoding '" + name + "' for --from (ascii, windows-1252, windows-1250 or windows-1251)",
                     true);
+}
+
+// bytes in UTF-8; false when a byte has no character in the encoding ('?'
+// is written for it).
+bool ConvertFrom(const Poco::TextEncoding& encoding, const std::string& bytes, std::string& utf8)
+{
+    const Poco::UTF8Encoding target;
+    Poco::TextConverter converter(encoding, target, '?');
+    return converter.convert(bytes, utf8) == 0;
 }
 
 // Replaces with '?' what a code page gives for a byte it leaves undefined:
@@ -95,6 +98,8 @@ public:
     {
         const std::string& file = Arg(args, 0, "FILE");
         ExpectArgCount(args, 1);
+        const bool forced = HasOption(options, "from");
+        const Poco::TextEncoding* from = forced ? &SourceEncoding(options.at("from")) : nullptr;
         std::ifstream in(file, std::ios::binary);
         if (!in)
             throw ToolError("cannot read " + file);
@@ -104,8 +109,8 @@ public:
 
         std::string utf8;
         bool whole = true;
-        if (HasOption(options, "from"))
-            whole = ConvertFrom(options.at("from"), bytes, utf8);
+        if (forced)
+            whole = ConvertFrom(*from, bytes, utf8);
         else if (!IsAscii(bytes) && velwin32::IsUtf8(bytes))
         {
             utf8 = bytes;
@@ -114,7 +119,7 @@ public:
         else
             whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
         // Converted text holds a C1 control only where a byte had no character.
-        const bool converted = HasOption(options, "from") || utf8 != bytes;
+        const bool converted = forced || utf8 != bytes;
         if (converted && ReplaceUndefined(utf8))
             whole = false;
 
@@ -130,7 +135,7 @@ public:
         if (!whole)
         {
             std::cerr << "velcore: some bytes of " << file << " have no character in "
-                      << (HasOption(options, "from") ? options.at("from") : "the encodings tried")
+                      << (forced ? options.at("from") : "the encodings tried")
                       << "; each is written as '?'" << std::endl;
             return 1;
         }
