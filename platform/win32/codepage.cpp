@@ -3,6 +3,8 @@
 #include <Poco/UTF8Encoding.h>
 #include <Poco/Windows1252Encoding.h>
 
+#include <type_traits>
+
 namespace velwin32 {
 
 namespace {
@@ -59,26 +61,13 @@ std::size_t DecodeUtf8(const std::string& text, Emit emit)
     return malformed;
 }
 
-// Calls emit with each code point of wide text.
+// Calls emit with each code point of wide text; what is no character
+// gives U+FFFD.
 template <class Emit>
 void DecodeWide(const std::wstring& text, Emit emit)
 {
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-        {
-            const char32_t low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            c = kReplacement;
-        emit(c);
-    }
+    for (char32_t c : CodePoints(text))
+        emit((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF ? kReplacement : c);
 }
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -108,6 +97,27 @@ char Windows1252Byte(char32_t c)
 }
 
 } // namespace
+
+std::u32string CodePoints(const std::wstring& text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        char32_t c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
+        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+        {
+            const char32_t low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
+            if (low >= 0xDC00 && low <= 0xDFFF)
+            {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        out.push_back(c);
+    }
+    return out;
+}
 
 wchar_t Windows1252Character(char byte)
 {

@@ -37,6 +37,10 @@ VELPLATFORM_API std::string Windows1252ToUtf8(const std::string& text);
 // Whether text is well-formed UTF-8 (no overlong forms, no surrogates).
 VELPLATFORM_API bool IsUtf8(const std::string& text);
 
+// The code points of wide text (UTF-32, or UTF-16 where wchar_t has 16
+// bits); an unpaired surrogate is kept as it is, a value outside Unicode.
+VELPLATFORM_API std::u32string CodePoints(const std::wstring& text);
+
 // UTF-8 and wchar_t text (UTF-32, or UTF-16 where wchar_t has 16 bits).
 // A byte that is no UTF-8, or a wide value that is no character (an
 // unpaired surrogate, a value beyond U+10FFFF), becomes U+FFFD.
