@@ -15,7 +15,8 @@
 // must be matched by one FreeLibrary.
 VELPLATFORM_API HMODULE LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE hFile, DWORD dwFlags);
 // The address of an exported symbol, or null (ERROR_PROC_NOT_FOUND; for a
-// module that LoadLibraryExW did not return, ERROR_INVALID_HANDLE).
+// module that LoadLibraryExW did not return, ERROR_INVALID_HANDLE). The name
+// is compared byte for byte, as Windows compares export names.
 // Ordinals (values below 0x10000) are not supported and give null.
 VELPLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // Releases one load of the module; FALSE (ERROR_INVALID_HANDLE) for a
