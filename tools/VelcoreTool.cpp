@@ -2,6 +2,8 @@
 
 #include "Commands.h"
 
+#include <velcore/Version.h>
+
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
 #include <Poco/Logger.h>
@@ -26,6 +28,15 @@ void PrintError(const std::string& message, bool usage, const std::string& comma
     std::cerr << std::endl;
 }
 
+// The tool's version, and the library's when the tool runs with another one.
+std::string VersionText()
+{
+    std::string text = std::string("velcore ") + VELCORE_VERSION_STRING;
+    if (std::string(GetVelcoreVersion()) != VELCORE_VERSION_STRING)
+        text += std::string(" (library ") + GetVelcoreVersion() + ")";
+    return text + "\n";
+}
+
 } // namespace
 
 VelcoreTool::VelcoreTool()
@@ -44,6 +55,7 @@ void VelcoreTool::defineOptions(Poco::Util::OptionSet& options)
     using Poco::Util::Option;
     options.addOption(Option("help", "h", "show the help of the tool or of a command"));
     options.addOption(Option("verbose", "v", "write the library's log lines to standard error"));
+    options.addOption(Option("version", "V", "show the version of the tool and of the library"));
     options.addOption(Option("size", "s", "crypt encrypt: size of the output in bytes").argument("bytes"));
     options.addOption(Option("cipher", "c", "cipher: name of the cipher, for example aes-256-cbc").argument("name"));
     options.addOption(Option("wait", "w", "proc launch: milliseconds to wait for the end (-1: no limit)").argument("ms"));
@@ -69,7 +81,8 @@ std::string VelcoreTool::GeneralHelp() const
         out << "  " << command->Name() << std::string(10 - std::string(command->Name()).size(), ' ')
             << command->Summary() << "\n";
     out << "\n'velcore COMMAND --help' shows the help of a command.\n"
-        << "-v, --verbose writes the library's log lines to standard error.\n";
+        << "-v, --verbose writes the library's log lines to standard error.\n"
+        << "-V, --version shows the version.\n";
     return out.str();
 }
 
@@ -92,6 +105,11 @@ int VelcoreTool::main(const std::vector<std::string>& args)
             Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::ConsoleChannel(std::cerr)));
         else
             Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
+        if (m_mOptions.count("version"))
+        {
+            std::cout << VersionText();
+            return EXIT_OK;
+        }
         if (args.empty())
         {
             if (m_mOptions.count("help"))

@@ -4,6 +4,8 @@
 #include "TerminalDisplay.h"
 #include "WorkshopSession.h"
 
+#include <velcore/Version.h>
+
 #include <Poco/AutoPtr.h>
 #include <Poco/File.h>
 #include <Poco/FileChannel.h>
@@ -35,6 +37,7 @@ void WorkshopApp::defineOptions(Poco::Util::OptionSet& options)
     using Poco::Util::Option;
     Poco::Util::Application::defineOptions(options);
     options.addOption(Option("help", "h", "show this help"));
+    options.addOption(Option("version", "V", "show the version of the demo and of the library"));
     options.addOption(Option("interactive", "i", "answer the pop-ups on the terminal instead of the answer script"));
     options.addOption(Option("answers", "a", "answer script (default: answers.txt of the data folder)").argument("file"));
     options.addOption(Option("data", "d", "folder of the bundled configuration and flowchart").argument("dir"));
@@ -48,6 +51,11 @@ void WorkshopApp::handleOption(const std::string& name, const std::string& value
     if (name == "help")
     {
         m_bHelp = true;
+        stopOptionsProcessing();
+    }
+    else if (name == "version")
+    {
+        m_bVersion = true;
         stopOptionsProcessing();
     }
     else if (name == "interactive")
@@ -64,7 +72,7 @@ void WorkshopApp::handleOption(const std::string& name, const std::string& value
 
 void WorkshopApp::initialize(Poco::Util::Application& self)
 {
-    if (m_bHelp)
+    if (m_bHelp || m_bVersion)
         return;
     // The station's configuration: banner entries and language keys. The
     // language file is named relative to the data folder.
@@ -78,6 +86,12 @@ void WorkshopApp::initialize(Poco::Util::Application& self)
 
 int WorkshopApp::main(const std::vector<std::string>&)
 {
+    if (m_bVersion)
+    {
+        std::cout << "velcore-demo " << VELCORE_VERSION_STRING << " (library " << GetVelcoreVersion() << ")"
+                  << std::endl;
+        return EXIT_OK;
+    }
     if (m_bHelp)
     {
         Poco::Util::HelpFormatter help(options());

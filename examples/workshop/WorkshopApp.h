@@ -20,6 +20,7 @@ protected:
 
 private:
     bool m_bHelp = false;
+    bool m_bVersion = false;
     bool m_bInteractive = false;
     std::string m_sDataDir;
     std::string m_sOutputDir;

@@ -182,7 +182,9 @@ TEST(FileConfigXML, ListsAndCountsNameTheLastStep)
         std::string first;
         EXPECT_EQ(Config().GetData(c.path, first), !c.texts.empty()) << c.path;
         if (!c.texts.empty())
+        {
             EXPECT_EQ(first, c.texts.front()) << c.path;
+        }
     }
     std::vector<std::string> values;
     EXPECT_THROW(Config().GetStringVectorData("/cfg/b[", values), Poco::SyntaxException);

@@ -2,6 +2,8 @@
 #include "process/ProcessTestSupport.h"
 #include "support/CommandRunner.h"
 
+#include <velcore/Version.h>
+
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,7 +60,46 @@ TEST(Tool, EveryCommandHasHelp)
     const CommandResult general = Tool({"--help"});
     EXPECT_EQ(general.m_iStatus, 0);
     EXPECT_NE(general.m_sOut.find("commands:"), std::string::npos);
+
+    for (const char* option : {"--version", "-V"})
+    {
+        const CommandResult version = Tool({option});
+        EXPECT_EQ(version.m_iStatus, 0) << option;
+        EXPECT_EQ(version.m_sOut, std::string("velcore ") + VELCORE_VERSION_STRING + "\n") << option;
+    }
 }
+
+#if defined(VELCORE_MAN_PAGE)
+// The manual page renders without a warning and holds every help text of
+// the tool, each line in its order.
+TEST(Tool, ManualPageHoldsEveryHelpText)
+{
+    const CommandResult check = RunCommand("groff", {"-ww", "-z", "-man", VELCORE_MAN_PAGE});
+    EXPECT_EQ(check.m_iStatus, 0);
+    EXPECT_EQ(check.m_sErr, "");
+    const CommandResult page = RunCommand("groff", {"-man", "-Tutf8", "-P-cbou", "-rLL=200n", VELCORE_MAN_PAGE});
+    ASSERT_EQ(page.m_iStatus, 0) << page.m_sErr;
+
+    std::vector<std::vector<std::string>> helps{{"--help"}};
+    for (const char* command : {"xpath", "crypt", "cipher", "convert", "proc", "windows"})
+        helps.push_back({command, "--help"});
+    std::size_t position = 0;
+    for (const auto& args : helps)
+    {
+        std::istringstream help(Tool(args).m_sOut);
+        std::string line;
+        while (std::getline(help, line))
+        {
+            line.erase(0, line.find_first_not_of(' '));
+            if (line.empty())
+                continue;
+            const std::size_t found = page.m_sOut.find(line, position);
+            ASSERT_NE(found, std::string::npos) << "velcore " << args[0] << ": '" << line << "' is not in the page";
+            position = found + line.size();
+        }
+    }
+}
+#endif
 
 TEST(Tool, UsageErrorsAreOneLine)
 {

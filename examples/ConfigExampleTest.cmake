@@ -1,0 +1,23 @@
+# Script mode: runs the configuration example on a fresh copy of its data.
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(config "${WORK_DIR}/station.xml")
+file(COPY_FILE "${DATA}" "${config}")
+
+function(expect rc_expected pattern)
+  execute_process(COMMAND "${EXAMPLE}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL rc_expected OR NOT "${out}${err}" MATCHES "${pattern}")
+    message(FATAL_ERROR "${EXAMPLE} ${ARGN}: status ${rc}, output:\n${out}${err}")
+  endif()
+endfunction()
+
+expect(0 "station 'Bay 3 – brakes' \\(serial 40213\\), VCI VCI-0042, 2 ECUs: ABS ENGINE\n" "${config}")
+expect(1 "refused: 'VCI-42' is not a VCI serial" "${config}" "VCI-42")
+file(READ "${config}" after_refusal)
+file(READ "${DATA}" original)
+if(NOT after_refusal STREQUAL original)
+  message(FATAL_ERROR "a refused value changed the file")
+endif()
+expect(0 "VCI serial changed from VCI-0042 to VCI-0057\n" "${config}" "VCI-0057")
+expect(0 "VCI VCI-0057," "${config}")
+file(REMOVE_RECURSE "${WORK_DIR}")
