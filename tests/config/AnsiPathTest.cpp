@@ -31,7 +31,8 @@ TEST(AnsiPath, LibraryInAFolderNamedInWindows1252LoadsByThatPath)
 
     Loader loader;
     ASSERT_TRUE(loader.LoadLib(ansi.c_str()));
-    auto answer = reinterpret_cast<int (*)()>(loader.LoadProc("velcore_fixture_answer"));
+    // FARPROC names no signature: the cast goes through void (*)().
+    auto answer = reinterpret_cast<int (*)()>(reinterpret_cast<void (*)()>(loader.LoadProc("velcore_fixture_answer")));
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer(), 42);
     char name[512];
