@@ -1,6 +1,8 @@
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
 
+#include "config/ReplaceFileContent.h"
+
 #include <velcore/StringConvert.h>
 
 #include <win32/codepage.h>
@@ -86,7 +88,8 @@ public:
     {
         return "usage:\n"
                "  velcore convert FILE [--from ENCODING] [--output OUT]\n"
-               "                                  write FILE as UTF-8 to standard output (or OUT)\n"
+               "                                  write FILE as UTF-8 to standard output (or OUT,\n"
+               "                                  replaced whole or left as it was)\n"
                "A FILE that is already UTF-8 is written unchanged, and standard error says so. Else the\n"
                "encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251; --from takes\n"
                "ENCODING (ascii, windows-1252, windows-1250 or windows-1251) instead, for any FILE.\n"
@@ -125,9 +128,12 @@ public:
 
         if (options.count("output"))
         {
+            // Whole or not at all: a full disk leaves OUT as it was.
             const std::string out = options.at("output");
-            std::ofstream file_out(out, std::ios::binary | std::ios::trunc);
-            if (!(file_out << utf8) || !file_out.flush())
+            const velcore::ReplaceOutcome outcome = velcore::ReplaceFileContent(out, utf8);
+            if (outcome == velcore::ReplaceOutcome::NotRegularFile)
+                throw ToolError("cannot write " + out + ": not a regular file");
+            if (outcome != velcore::ReplaceOutcome::Replaced)
                 throw ToolError("cannot write " + out);
         }
         else

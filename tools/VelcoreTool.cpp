@@ -57,6 +57,7 @@ void VelcoreTool::defineOptions(Poco::Util::OptionSet& options)
     options.addOption(Option("verbose", "v", "write the library's log lines to standard error"));
     options.addOption(Option("version", "V", "show the version of the tool and of the library"));
     options.addOption(Option("size", "s", "crypt encrypt: size of the output in bytes").argument("bytes"));
+    options.addOption(Option("hex", "x", "crypt decrypt: print the decrypted bytes in hexadecimal"));
     options.addOption(Option("cipher", "c", "cipher: name of the cipher, for example aes-256-cbc").argument("name"));
     options.addOption(Option("wait", "w", "proc launch: milliseconds to wait for the end (-1: no limit)").argument("ms"));
     options.addOption(Option("workdir", "d", "proc launch: working directory").argument("dir"));

@@ -1,5 +1,6 @@
 // velcore xpath get|list|count|set|dump: a configuration file by XPath.
 #include "Commands.h"
+#include "FileLock.h"
 
 #include <velcore/C_FileConfig.h>
 
@@ -25,7 +26,8 @@ public:
                "  velcore xpath set FILE XPATH VALUE [--output OUT]\n"
                "                                        replace the content of the one node selected and\n"
                "                                        write the file (or OUT); the old file stays whole\n"
-               "                                        if the write fails\n"
+               "                                        if the write fails; parallel sets of one FILE\n"
+               "                                        take turns and keep each other's changes\n"
                "  velcore xpath dump FILE OUT           write the file, indented, to OUT\n"
                "Texts are UTF-8. Exit status 1 when nothing is selected or a file cannot be read or written.\n";
     }
@@ -55,6 +57,11 @@ public:
         {
             const std::string& value = Arg(args, 3, "VALUE");
             ExpectArgCount(args, 4);
+            // From load to replace, so that parallel sets of the same file
+            // each keep the others' changes.
+            const FileLock lock(file);
+            if (!lock.IsHeld())
+                throw ToolError("cannot lock configuration " + file);
             Load(config, file);
             if (!config.SetData(xpath, value))
                 throw ToolError("'" + xpath + "' does not select exactly one node of " + file);

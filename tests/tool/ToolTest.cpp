@@ -14,7 +14,9 @@
 #include <sstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,10 +147,27 @@ TEST(Tool, CryptRoundTripsWithTheFixedKey)
     const std::string hex = sealed.m_sOut.substr(0, 32);
     CommandResult opened = Tool({"crypt", "decrypt", hex});
     ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
-    EXPECT_EQ(opened.m_sOut, "Hello           \n") << "the padding spaces stay";
+    EXPECT_EQ(opened.m_sOut, "Hello\n") << "the padding spaces go";
+    EXPECT_EQ(Tool({"crypt", "decrypt", hex, "--hex"}).m_sOut, "48656c6c6f2020202020202020202020\n");
 
     ExpectOneErrorLine(Tool({"crypt", "encrypt", "Hello", "--size", "24"}));
     ExpectOneErrorLine(Tool({"crypt", "decrypt", "zz"}));
+    // A text longer than the output is refused, not cut.
+    ExpectOneErrorLine(Tool({"crypt", "encrypt", "seventeen letters", "--size", "16"}));
+    ExpectOneErrorLine(Tool({"crypt", "encrypt", std::string(113, 't')}));
+    EXPECT_NE(Tool({"crypt", "--help"}).m_sOut.find("does not protect"), std::string::npos);
+}
+
+TEST(Tool, CryptEscapesWhatIsNotPrintable)
+{
+    // Control characters, a byte outside UTF-8 and a backslash among
+    // printable text, an accented letter among them.
+    const std::string text = "a\tb\x1b[2J\xff\\ caf\xc3\xa9";
+    const CommandResult sealed = Tool({"crypt", "encrypt", text});
+    ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+    const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
+    ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+    EXPECT_EQ(opened.m_sOut, "a\\x09b\\x1b[2J\\xff\\\\ caf\xc3\xa9\n");
 }
 
 TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
@@ -161,7 +180,7 @@ TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
     CommandResult opened =
         Tool({"cipher", "decrypt", "--cipher", "aes-256-cbc", base64}, "correct horse\n", {{"VELCORE_PASSPHRASE", ""}});
     EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
-    EXPECT_EQ(opened.m_sOut, "secret text\n");
+    EXPECT_EQ(opened.m_sOut, "secret text");
 
     CommandResult wrong =
         Tool({"cipher", "decrypt", "--cipher", "aes-256-cbc", base64}, "", {{"VELCORE_PASSPHRASE", "wrong"}});
@@ -169,6 +188,70 @@ TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
     EXPECT_EQ(wrong.m_sErr.find("correct horse"), std::string::npos);
     ExpectOneErrorLine(Tool({"cipher", "encrypt", "--cipher", "no-such-cipher", "x"}, "", {{"VELCORE_PASSPHRASE", "p"}}));
     ExpectOneErrorLine(Tool({"cipher", "encrypt", "x"}, "", {{"VELCORE_PASSPHRASE", "p"}}));
+    ExpectOneErrorLine(Tool({"cipher", "encrypt", "--cipher", "aes-256-cbc", "x"}, "\n", {{"VELCORE_PASSPHRASE", ""}}));
+}
+
+TEST(Tool, CipherKeepsStandardInputByteForByte)
+{
+    const std::map<std::string, std::string> env = {{"VELCORE_PASSPHRASE", "correct horse"}};
+    for (const std::string& text : {std::string("two lines\nend\n"), std::string("no line feed"), std::string("\n\n")})
+    {
+        const CommandResult sealed = Tool({"cipher", "encrypt", "--cipher", "aes-128-cbc"}, text, env);
+        ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+        const CommandResult opened = Tool({"cipher", "decrypt", "--cipher", "aes-128-cbc"}, sealed.m_sOut, env);
+        EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+        EXPECT_EQ(opened.m_sOut, text);
+    }
+}
+
+// Each set loads, changes and replaces the whole file: without a lock held
+// from load to replace, parallel sets lose each other's changes.
+TEST(Tool, ParallelXPathSetsKeepEveryChange)
+{
+    const int kWriters = 20;
+    Poco::TemporaryFile file;
+    std::string document = "<cfg>";
+    for (int i = 0; i < kWriters; ++i)
+        document += "<n" + std::to_string(i) + ">old</n" + std::to_string(i) + ">";
+    WriteFile(file, document + "</cfg>");
+
+    std::vector<std::thread> writers;
+    std::vector<int> statuses(kWriters, -1);
+    for (int i = 0; i < kWriters; ++i)
+        writers.emplace_back([&, i] {
+            statuses[i] = Tool({"xpath", "set", file.path(), "/cfg/n" + std::to_string(i), "new"}).m_iStatus;
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(statuses, std::vector<int>(kWriters, 0));
+    EXPECT_EQ(Tool({"xpath", "count", file.path(), "/cfg/*[.='new']"}).m_sOut, std::to_string(kWriters) + "\n");
+    EXPECT_EQ(ReadFile(file.path()).find("old"), std::string::npos);
+}
+
+// The output is replaced whole or left as it was; a link is written through.
+TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
+{
+    Poco::TemporaryFile folder;
+    folder.createDirectories();
+    const std::string in = folder.path() + "/in.txt";
+    const std::string out = folder.path() + "/out.txt";
+    std::ofstream(in, std::ios::binary) << std::string(8192, 'a') << "caf\xE9";
+    std::ofstream(out, std::ios::binary) << "previous output";
+
+    // A disk that fills up: files of at most one block of 1 KiB (or 512
+    // bytes, as the shell counts).
+    const CommandResult full = RunCommand(
+        "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" convert \"$1\" --output \"$2\"", VELCORE_TOOL, in, out});
+    ExpectOneErrorLine(full);
+    EXPECT_EQ(ReadFile(out), "previous output");
+
+    ASSERT_EQ(symlink("out.txt", (folder.path() + "/link.txt").c_str()), 0);
+    const CommandResult done = Tool({"convert", in, "--output", folder.path() + "/link.txt"});
+    EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
+    EXPECT_EQ(ReadFile(out), std::string(8192, 'a') + "caf\xC3\xA9");
+    std::vector<std::string> names;
+    Poco::File(folder.path()).list(names);
+    EXPECT_EQ(names.size(), 3u) << "no temporary left";
 }
 
 TEST(Tool, ConvertWritesUtf8)
