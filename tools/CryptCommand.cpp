@@ -105,7 +105,7 @@ class CryptCommand : public ToolCommand
 public:
     const char* Name() const override { return "crypt"; }
     const char* Summary() const override { return "encrypt or decrypt a short text under the library's fixed key"; }
-    std::vector<std::string> Options() const override { return {"size"}; }
+    std::vector<std::string> Options() const override { return {"size", "hex"}; }
     std::string Help() const override
     {
         return "usage:\n"

@@ -1,5 +1,6 @@
 // velcore proc find|launch: processes through the process manager.
 #include "Commands.h"
+#include "TerminalText.h"
 
 #include <velcore/C_ProcessManager.h>
 
@@ -80,7 +81,8 @@ public:
             if (!Poco::NumberParser::tryParseUnsigned(pidText, pid))
                 throw ToolError("PID must be a process id, not '" + pidText + "'", true);
             bool running = false;
-            if (!manager.IsProcessRunning(name.c_str(), name.c_str(), "", "", running, pid))
+            const std::string ansiName = ToLibrary(name);
+            if (!manager.IsProcessRunning(ansiName.c_str(), ansiName.c_str(), "", "", running, pid))
                 throw ToolError("cannot read the list of processes");
             std::cout << (running ? "running" : "not running") << "\n";
             return running ? 0 : 1;
@@ -89,11 +91,12 @@ public:
         {
             const std::string& commandLine = Arg(args, 1, "CMDLINE");
             ExpectArgCount(args, 2);
+            const std::string ansiCommandLine = ToLibrary(commandLine);
             C_Application application;
-            application.m_sName = commandLine;
-            application.m_sWorkingDir = Option(options, "workdir", "");
+            application.m_sName = ansiCommandLine;
+            application.m_sWorkingDir = ToLibrary(Option(options, "workdir", ""));
             int exitCode = 0;
-            manager.LaunchApplication(commandLine.c_str(), application, IntOption(options, "wait", 0), exitCode);
+            manager.LaunchApplication(ansiCommandLine.c_str(), application, IntOption(options, "wait", 0), exitCode);
             if (exitCode == -1)
                 throw ToolError("cannot launch '" + commandLine + "'");
             std::cout << "pid=" << application.m_uiProcessId << " exit=" << exitCode << "\n";

@@ -1,6 +1,7 @@
 // velcore windows list: the top-level windows of the display.
 #include "Commands.h"
 #include "DisplayCheck.h"
+#include "TerminalText.h"
 
 #include <win32/win32.h>
 
@@ -91,7 +92,7 @@ public:
             std::snprintf(handle, sizeof handle, "0x%08llx",
                           static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
             std::cout << handle << " " << pid << " " << (IsWindowVisible(window) ? "visible" : "hidden") << " "
-                      << Escaped(title) << "\n";
+                      << Escaped(ToTerminal(title)) << "\n";
         }
         return 0;
     }

@@ -1,8 +1,7 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
-
-#include <Poco/UnicodeConverter.h>
 
 #include <algorithm>
 
@@ -102,8 +101,8 @@ bool ReadProcess(DWORD pid, const char* name, PROCESSENTRY32W& entry)
     entry.cntThreads = fields.size() > 16 ? static_cast<DWORD>(fields[16]) : 1;
     entry.pcPriClassBase = 8; // normal priority class
 
-    std::wstring wide;
-    Poco::UnicodeConverter::convert(ExecutableName(directory, comm), wide);
+    // The name is UTF-8 on disk; a byte that is no UTF-8 gives U+FFFD.
+    const std::wstring wide = velwin32::Utf8ToWide(ExecutableName(directory, comm));
     const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
     std::wmemcpy(entry.szExeFile, wide.data(), length);
     entry.szExeFile[length] = L'\0';

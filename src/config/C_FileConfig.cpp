@@ -1,10 +1,10 @@
 #include <velcore/C_FileConfig.h>
 
 #include "config/ReplaceFileContent.h"
-#include "config/Windows1252Text.h"
 #include "config/XmlCharacters.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -250,7 +250,7 @@ bool C_FileConfig::GetANSIData(const std::string& xpath, std::string& value)
     std::string text;
     if (!GetData(xpath, text))
         return false;
-    value = velcore::Utf8ToWindows1252(text);
+    value = velwin32::Utf8ToWindows1252(text);
     return true;
 }
 
@@ -331,7 +331,7 @@ bool C_FileConfig::GetANSIStringVectorData(const std::string& xpath, std::vector
         return false;
     values.clear();
     for (const std::string& text : texts)
-        values.push_back(velcore::Utf8ToWindows1252(text));
+        values.push_back(velwin32::Utf8ToWindows1252(text));
     return true;
 }
 
@@ -374,7 +374,7 @@ bool C_FileConfig::SetData(const std::string& xpath, const std::string& value)
 
 bool C_FileConfig::SetANSIData(const std::string& xpath, const std::string& value)
 {
-    return SetData(xpath, velcore::Windows1252ToUtf8(value));
+    return SetData(xpath, velwin32::Windows1252ToUtf8(value));
 }
 
 bool C_FileConfig::Dump(const std::string& path)

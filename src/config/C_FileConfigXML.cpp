@@ -2,10 +2,10 @@
 
 #include "config/NodePathList.h"
 #include "config/ReplaceFileContent.h"
-#include "config/Windows1252Text.h"
 #include "config/XmlCharacters.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Attr.h>
@@ -196,7 +196,7 @@ bool C_FileConfigXML::GetANSIData(const std::string& path, std::string& value)
     std::string text;
     if (!GetData(path, text))
         return false;
-    value = velcore::Utf8ToWindows1252(text);
+    value = velwin32::Utf8ToWindows1252(text);
     return true;
 }
 
@@ -285,7 +285,7 @@ bool C_FileConfigXML::GetANSIStringVectorData(const std::string& path, std::vect
         return false;
     values.clear();
     for (const std::string& text : texts)
-        values.push_back(velcore::Utf8ToWindows1252(text));
+        values.push_back(velwin32::Utf8ToWindows1252(text));
     return true;
 }
 
@@ -328,7 +328,7 @@ bool C_FileConfigXML::SetData(const std::string& path, const std::string& value)
 
 bool C_FileConfigXML::SetANSIData(const std::string& path, const std::string& value)
 {
-    return SetData(path, velcore::Windows1252ToUtf8(value));
+    return SetData(path, velwin32::Windows1252ToUtf8(value));
 }
 
 bool C_FileConfigXML::Dump(const std::string& path)

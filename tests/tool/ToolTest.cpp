@@ -1,4 +1,5 @@
 // The command-line tool, run as a process for each command.
+#include "process/ProcessTestSupport.h"
 #include "support/CommandRunner.h"
 
 #include <velcore/Version.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -25,9 +27,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 extern char** environ;
-#endif
-#if defined(VELCORE_TOOL_TEST_HAVE_X11)
-#include "process/ProcessTestSupport.h"
 #endif
 
 namespace {
@@ -418,15 +417,43 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
 
 TEST(Tool, ConvertWritesUtf8)
 {
-    Poco::TemporaryFile file;
-    WriteFile(file, "caf\xE9 na\xEFve");
-    CommandResult result = Tool({"convert", file.path()});
-    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
-    EXPECT_EQ(result.m_sOut, "caf\xC3\xA9 na\xC3\xAFve");
+    struct S_Case
+    {
+        std::string m_sBytes;
+        std::vector<std::string> m_vOptions;
+        std::string m_sOut;
+        int m_iStatus;
+        const char* m_pErr; // a part of standard error, or null for none
+    } const cases[] = {
+        {"caf\xE9 na\xEFve", {}, "caf\xC3\xA9 na\xC3\xAFve", 0, nullptr},
+        {"caf\xC3\xA9 \xE2\x82\xAC", {}, "caf\xC3\xA9 \xE2\x82\xAC", 0, "UTF-8 already: written unchanged"},
+        {"a\x81z", {}, "a?z", 1, "no character"}, // undefined in Windows-1252: no control character
+        {"\xE8", {"--from", "windows-1250"}, "\xC4\x8D", 0, nullptr},
+        {"caf\xC3\xA9", {"--from", "CP1252"}, "caf\xC3\x83\xC2\xA9", 0, nullptr}, // forced, even on UTF-8
+        {"\x98", {"--from", "windows-1251"}, "?", 1, "no character in windows-1251"},
+        {"\xE9", {"--from", "ascii"}, "?", 1, "no character in ascii"},
+    };
+    for (const S_Case& c : cases)
+    {
+        Poco::TemporaryFile file;
+        std::vector<std::string> args = {"convert", WriteFile(file, c.m_sBytes)};
+        args.insert(args.end(), c.m_vOptions.begin(), c.m_vOptions.end());
+        const CommandResult result = Tool(args);
+        EXPECT_EQ(result.m_sOut, c.m_sOut) << c.m_sBytes;
+        EXPECT_EQ(result.m_iStatus, c.m_iStatus) << c.m_sBytes << result.m_sErr;
+        if (c.m_pErr)
+            EXPECT_NE(result.m_sErr.find(c.m_pErr), std::string::npos) << result.m_sErr;
+        else
+            EXPECT_EQ(result.m_sErr, "") << c.m_sBytes;
+    }
 
     Poco::TemporaryFile binary;
     WriteFile(binary, std::string("a\0b", 3));
     ExpectOneErrorLine(Tool({"convert", binary.path()}));
+    Poco::TemporaryFile text;
+    const CommandResult unknown = Tool({"convert", WriteFile(text, "plain"), "--from", "koi8-r"});
+    ExpectOneErrorLine(unknown);
+    EXPECT_EQ(unknown.m_iStatus, 2);
 }
 
 TEST(Tool, ProcFindsAndLaunches)
@@ -459,6 +486,41 @@ TEST(Tool, ProcFindsAndLaunches)
     ExpectOneErrorLine(Tool({"proc", "launch", "/no/such/program"}));
 }
 
+TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
+{
+    velcore_test::TempDir dir;
+    const std::string cafe = dir.File("caf\xC3\xA9");
+    velcore_test::WriteFile(cafe, velcore_test::ReadFile(velcore_test::ChildProgram()), true);
+    velcore_test::ForeignProcess running({cafe, "sleep", "-1"});
+    ASSERT_TRUE(running.Started());
+    CommandResult result = Tool({"proc", "find", "caf\xC3\xA9", std::to_string(running.Pid())});
+    EXPECT_EQ(result.m_sOut, "running\n") << result.m_sErr;
+    EXPECT_EQ(result.m_iStatus, 0);
+
+    ASSERT_EQ(mkdir(dir.File("\xC3\xA9").c_str(), 0755), 0);
+    result = Tool({"proc", "launch", cafe + " args " + dir.File("args") + " \"\xC3\xA9 \xE2\x82\xAC\"", "--wait", "-1",
+                   "--workdir", dir.File("\xC3\xA9")});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(velcore_test::SplitFields(velcore_test::ReadFile(dir.File("args"))),
+              (std::vector<std::string>{dir.File("\xC3\xA9"), "\xC3\xA9 \xE2\x82\xAC"}));
+}
+
+class ToolWindows : public velcore_test::XServerTest
+{
+};
+
+TEST_F(ToolWindows, ListPrintsTitlesInUtf8)
+{
+    velcore_test::ForeignProcess client({velcore_test::WindowsProgram(), "Pr\xC3\xBC" "fung \xE2\x82\xAC"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(velcore_test::WaitForWindows(client.Pid(), 1));
+    const CommandResult result = Tool({"windows", "list"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_NE(result.m_sOut.find(" " + std::to_string(client.Pid()) + " visible Pr\xC3\xBC" "fung \xE2\x82\xAC\n"),
+              std::string::npos)
+        << result.m_sOut;
+}
+
 TEST(Tool, WindowsNeedsADisplay)
 {
     ExpectOneErrorLine(Tool({"windows", "list"}, "", {{"DISPLAY", ""}}));
@@ -474,15 +536,10 @@ TEST(Tool, WindowsNeedsADisplay)
     EXPECT_EQ(result.m_sOut, "");
 }
 
-#if defined(VELCORE_TOOL_TEST_HAVE_X11)
 // A title with line ends and control characters stays on its window's line.
-class ToolWindows : public velcore_test::XServerTest
-{
-};
-
 TEST_F(ToolWindows, EachWindowIsOneLine)
 {
-    velcore_test::StartedProcess client(velcore_test::WindowsProgram() + " \"one\ntwo\tthree\\four\x01\"");
+    velcore_test::ForeignProcess client({velcore_test::WindowsProgram(), "one\ntwo\tthree\\four\x01"});
     ASSERT_TRUE(client.Started());
     ASSERT_TRUE(velcore_test::WaitForWindows(client.Pid(), 1));
     const CommandResult result = Tool({"windows", "list"});
@@ -490,6 +547,5 @@ TEST_F(ToolWindows, EachWindowIsOneLine)
     const std::string line = " " + std::to_string(client.Pid()) + " visible one\\ntwo\\tthree\\\\four\\x01\n";
     EXPECT_NE(result.m_sOut.find(line), std::string::npos) << result.m_sOut;
 }
-#endif
 
 } // namespace
