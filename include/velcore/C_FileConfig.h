@@ -54,14 +54,21 @@ public:
     /// Replaces, in memory, the content of the one node that xpath selects
     /// with the text value, taken literally (markup characters are kept as
     /// text). Fails when xpath selects no node or several, a node without
-    /// content (a document, a namespace), or when value is not UTF-8 text
-    /// that XML allows.
+    /// content (a document, a namespace), when value is not UTF-8 text
+    /// that XML allows, or when it would not read back from the file that
+    /// Dump writes: for a comment a value holding "--", ending in "-" or
+    /// holding a carriage return; for a processing instruction one holding
+    /// "?>", starting with blank space or holding a carriage return; for a
+    /// CDATA section one holding "]]>" or a carriage return.
     bool SetData(const std::string& xpath, const std::string& value);
     bool SetANSIData(const std::string& xpath, const std::string& value);
 
     /// Writes the document, indented, to path: through a temporary file
-    /// beside it that is renamed over path once completely written, so a
-    /// failed or interrupted write leaves the former file whole. Returns
+    /// beside it, readable by its owner only, that is flushed, parsed back,
+    /// given the owner, group and permissions of the file it replaces and
+    /// renamed over it, so a failed or interrupted write leaves the former
+    /// file whole. Symbolic links are written through; a path that names a
+    /// directory, device, FIFO or socket is left alone and fails. Returns
     /// whether the file was written.
     bool Dump(const std::string& path);
 

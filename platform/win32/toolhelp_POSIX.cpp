@@ -1,9 +1,8 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
 #include <win32/procstat_POSIX.h>
-
-#include <Poco/UnicodeConverter.h>
 
 #include <algorithm>
 
@@ -87,8 +86,8 @@ bool ReadProcess(DWORD pid, const char* name, PROCESSENTRY32W& entry)
     entry.cntThreads = stat.m_dwThreads;
     entry.pcPriClassBase = 8; // normal priority class
 
-    std::wstring wide;
-    Poco::UnicodeConverter::convert(ExecutableName(directory, stat.m_sComm), wide);
+    // The name is UTF-8 on disk; a byte that is no UTF-8 gives U+FFFD.
+    const std::wstring wide = velwin32::Utf8ToWide(ExecutableName(directory, stat.m_sComm));
     const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
     std::wmemcpy(entry.szExeFile, wide.data(), length);
     entry.szExeFile[length] = L'\0';

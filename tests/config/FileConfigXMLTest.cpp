@@ -194,6 +194,8 @@ TEST(FileConfigXML, ListsAndCountsNameTheLastStep)
         {"//b", {"xin", "in", "y", "z"}},
         {"//b[@a='9']", {"in"}},
         {"/cfg//b", {"xin", "y", "z"}},
+        {"///b", {"xin"}},
+        {"///cfg", {}},
         {"/cfg/b[1]", {"y"}},
         {"/cfg", {"xinyz"}},
         {"/cfg/none", {}},
