@@ -1,5 +1,6 @@
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
+#include "StandardStreams.h"
 
 #include "config/ReplaceFileContent.h"
 
@@ -84,12 +85,14 @@ class ConvertCommand : public ToolCommand
 public:
     const char* Name() const override { return "convert"; }
     const char* Summary() const override { return "convert a file of unknown single-byte encoding to UTF-8"; }
+    std::vector<std::string> Options() const override { return {"from", "output"}; }
     std::string Help() const override
     {
         return "usage:\n"
                "  velcore convert FILE [--from ENCODING] [--output OUT]\n"
                "                                  write FILE as UTF-8 to standard output (or OUT,\n"
                "                                  replaced whole or left as it was)\n"
+               "FILE may be - for standard input, OUT - for standard output.\n"
                "A FILE that is already UTF-8 is written unchanged, and standard error says so. Else the\n"
                "encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251; --from takes\n"
                "ENCODING (ascii, windows-1252, windows-1250 or windows-1251) instead, for any FILE.\n"
@@ -103,10 +106,7 @@ public:
         ExpectArgCount(args, 1);
         const bool forced = HasOption(options, "from");
         const Poco::TextEncoding* from = forced ? &SourceEncoding(options.at("from")) : nullptr;
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            throw ToolError("cannot read " + file);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadFileOrStandardInput(file, MaxInput(options));
         if (bytes.find('\0') != std::string::npos)
             throw ToolError(file + " holds NUL bytes: not a text file");
 
@@ -126,7 +126,7 @@ public:
         if (converted && ReplaceUndefined(utf8))
             whole = false;
 
-        if (options.count("output"))
+        if (options.count("output") && !IsStandardStream(options.at("output")))
         {
             // Whole or not at all: a full disk leaves OUT as it was.
             const std::string out = options.at("output");
@@ -137,7 +137,7 @@ public:
                 throw ToolError("cannot write " + out);
         }
         else
-            std::cout << utf8;
+            WriteStandardOutput(utf8);
         if (!whole)
         {
             std::cerr << "velcore: some bytes of " << file << " have no character in "
