@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velcore {
@@ -203,7 +203,7 @@ void AssignParts(Element& element, const Element& other)
     JoinCopyGroup(other, element);
     // What element takes again is not for destruction; the rest goes with
     // the holder.
-    for (ElementPart part : {kMarkupPart, kAttributPart, kContentPart, kBrotherPart, kSonPart})
+    for (ElementPart part : kParts)
         if (PartOf(old, part) == PartOf(element, part))
             ClearPart(old, part);
 }
