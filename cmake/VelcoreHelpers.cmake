@@ -56,6 +56,7 @@ function(velcore_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
     benchmark::benchmark Threads::Threads ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench/common")
 endfunction()
 
 # velcore_add_fuzz(<name> SOURCES ... [LIBS ...]) : a libFuzzer target (clang).
