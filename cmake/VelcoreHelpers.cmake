@@ -67,3 +67,13 @@ function(velcore_add_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform ${ARG_LIBS})
 endfunction()
+
+# velcore_bind_locally(<target>): a shared library's own calls to the
+# functions it exports go straight to them, not through the PLT: nothing
+# outside may replace them (ELF only; DLLs bind so anyway).
+function(velcore_bind_locally target)
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
+endfunction()

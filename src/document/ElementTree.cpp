@@ -1,4 +1,5 @@
 #include "document/ElementTree.h"
+#include "document/PrivateHeap.h"
 
 #include <VelCtxt/SetOfStrings.h>
 
@@ -39,7 +40,9 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level)
         element.m_pSon->Element2Str(lines, level + 1);
 }
 
-void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
+namespace {
+
+void DestroyParts(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
     delete element.m_pAttribut;
     element.m_pAttribut = nullptr;
@@ -64,6 +67,28 @@ void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brot
     element.m_pSon = nullptr;
     delete element.m_pMarkup;
     element.m_pMarkup = nullptr;
+}
+
+// The outermost walk of a thread keeps the waiting releases in its frame;
+// not inlined, so the walks nested in it do not carry that space.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void DestroyPartsGroupingReleases(Element& element, void (*beforeBrotherDies)(Element& brother))
+{
+    const DeferredReleases releases;
+    DestroyParts(element, beforeBrotherDies);
+}
+
+} // namespace
+
+void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
+{
+    // A tree's nodes and strings go back to their heaps in groups.
+    if (DeferredReleases::Active())
+        DestroyParts(element, beforeBrotherDies);
+    else
+        DestroyPartsGroupingReleases(element, beforeBrotherDies);
 }
 
 void AssignBrotherAndSon(Element& element, const Element& other)

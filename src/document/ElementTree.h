@@ -18,7 +18,9 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level);
 // Destroys what element owns, in this order: attribute and content, the
 // brothers that follow it (each brother's son first; beforeBrotherDies is
 // called on each brother once its links are cleared), its son, its markup.
-// The brother chain is walked, not recursed into.
+// The brother chain is walked, not recursed into. The memory of what it
+// destroys goes back to the private heaps in groups (DeferredReleases), all
+// of it before the outermost walk returns.
 void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother));
 
 // The copying assignment of an element from another tree: other's brother

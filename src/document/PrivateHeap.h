@@ -36,6 +36,39 @@ void* PrivateHeapAllocate(const PrivateHeapState& state, std::size_t size) noexc
 // heap go while objects still live in it.
 void PrivateHeapRelease(const PrivateHeapState& state, void* p) noexcept;
 
+// While one of these exists on a thread, that thread's releases wait and go
+// back to their heaps in groups, under one lock of the class mutex a group;
+// every waiting release is done when it ends. A walk that destroys many
+// objects opens one (only the outermost walk of a thread: see Active), so
+// that its objects' destructors still run one by one, in order, without
+// any class mutex held.
+class DeferredReleases
+{
+public:
+    DeferredReleases() noexcept;
+    ~DeferredReleases();
+    DeferredReleases(const DeferredReleases&) = delete;
+    DeferredReleases& operator=(const DeferredReleases&) = delete;
+
+    // Whether one is open on this thread.
+    static bool Active() noexcept;
+
+    static const int kClasses = 4;
+    static const int kGroup = 128;
+    struct Group
+    {
+        void** m_pHeap; // the class's heap handle: tells the classes apart
+        int* m_pCount;
+        Poco::Mutex* m_pMutex;
+        const PrivateHeapTexts* m_pTexts;
+        int m_iWaiting;
+        void* m_apBlocks[kGroup];
+    };
+
+private:
+    Group m_aGroups[kClasses];
+};
+
 // The live count and the heap handle, read under the mutex.
 int PrivateHeapCount(const PrivateHeapState& state) noexcept;
 void* PrivateHeapHandle(const PrivateHeapState& state) noexcept;
