@@ -5,31 +5,31 @@
 
 namespace velcore {
 
-void* PrivateHeapAllocate(const PrivateHeapState& state, std::size_t size) noexcept
+void* CreateHeapAndAllocate(const PrivateHeapState& state, std::size_t size) noexcept
 {
-    Poco::Mutex::ScopedLock lock(state.m_rMutex);
-    if (!state.m_rHeap && state.m_rCount == 0)
+    if (state.m_rCount == 0)
     {
         state.m_rHeap = HeapCreate(0, 0x10000, 0);
         if (!state.m_rHeap)
             DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pCreationFailed;
     }
-    // The class mutex serialises every call on the class's heap, so the
-    // heap need not lock as well.
     void* block = state.m_rHeap ? HeapAlloc(state.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size) : nullptr;
     if (!block)
-    {
-        DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pAllocFailed;
-        // No object: no heap.
-        if (state.m_rHeap && state.m_rCount == 0)
-        {
-            HeapDestroy(state.m_rHeap);
-            state.m_rHeap = nullptr;
-        }
-        return nullptr;
-    }
+        return AllocationFailed(state);
     ++state.m_rCount;
     return block;
+}
+
+void* AllocationFailed(const PrivateHeapState& state) noexcept
+{
+    DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pAllocFailed;
+    // No object: no heap.
+    if (state.m_rHeap && state.m_rCount == 0)
+    {
+        HeapDestroy(state.m_rHeap);
+        state.m_rHeap = nullptr;
+    }
+    return nullptr;
 }
 
 namespace {
