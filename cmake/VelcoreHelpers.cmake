@@ -25,11 +25,18 @@ function(velcore_collect_sources out root)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
+#                  [LOCALES ...])
 # One GoogleTest executable; its tests are discovered when ctest runs.
 # Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
+# With LOCALES, every test runs once under each locale, as "<test>/<locale>":
+# LC_ALL names it, and the executable takes it over before main, as a host
+# that calls setlocale(LC_ALL, "") does (tests/support/locale/).
 function(velcore_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES" ${ARGN})
+  if(ARG_LOCALES)
+    list(APPEND ARG_SOURCES "${PROJECT_SOURCE_DIR}/tests/support/locale/LocaleFromEnvironment.cpp")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
     velcore_test_support GTest::gtest GTest::gtest_main Threads::Threads ${ARG_LIBS})
@@ -41,13 +48,26 @@ function(velcore_add_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+  if(NOT ARG_LOCALES)
+    if(ARG_ENVIRONMENT)
+      list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties})
+    return()
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  foreach(locale IN LISTS ARG_LOCALES)
+    string(MAKE_C_IDENTIFIER "${locale}" suffix)
+    set(environment "LC_ALL=${locale}" ${ARG_ENVIRONMENT})
+    gtest_discover_tests(${name}
+      TEST_SUFFIX "/${locale}"
+      TEST_LIST "${name}_${suffix}_TESTS"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties} ENVIRONMENT "${environment}")
+  endforeach()
 endfunction()
 
 # velcore_add_bench(<name> SOURCES ... [LIBS ...])

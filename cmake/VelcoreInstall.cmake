@@ -13,9 +13,13 @@ install(TARGETS velcore velcore_platform
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/velcore"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h")
+# The stand-ins' public headers; the halves of one operating system
+# (x_POSIX.h, x_WIN32.h) are their implementation and stay out.
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/platform/"
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velcore/platform
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h"
+  PATTERN "*_POSIX.h" EXCLUDE
+  PATTERN "*_WIN32.h" EXCLUDE)
 
 set(VELCORE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/velcore)
 install(EXPORT velcoreTargets NAMESPACE velcore:: DESTINATION ${VELCORE_CMAKE_DIR})

@@ -1,6 +1,7 @@
 // velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
 // never comes from the arguments (they are visible to every user).
 #include "Commands.h"
+#include "StandardStreams.h"
 
 #include <velcore/C_CryptoManager.h>
 
@@ -31,6 +32,7 @@ class CipherCommand : public ToolCommand
 public:
     const char* Name() const override { return "cipher"; }
     const char* Summary() const override { return "encrypt or decrypt a text with a named cipher and a pass phrase"; }
+    std::vector<std::string> Options() const override { return {"cipher"}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -38,8 +40,10 @@ public:
                "  velcore cipher decrypt --cipher NAME [BASE64] print the decrypted text\n"
                "NAME is a cipher of the crypto library, for example aes-256-cbc. The pass phrase comes\n"
                "from the environment variable VELCORE_PASSPHRASE or, when that is not set, from the\n"
-               "first line of standard input; never from the arguments. Without TEXT (or BASE64) the\n"
-               "rest of standard input is used.\n";
+               "first line of standard input; never from the arguments; it must not be empty.\n"
+               "Without TEXT (or BASE64) the rest of standard input is used, byte for byte. The\n"
+               "decrypted text is written exactly as it was encrypted, with no line feed added.\n"
+               "A TEXT that begins with - comes after --.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
@@ -52,23 +56,24 @@ public:
         if (cipher.empty())
             throw ToolError("--cipher NAME is required", true);
 
+        // Standard input counts against --max-input as a whole.
+        const std::size_t maxInput = MaxInput(options);
+        std::size_t used = 0;
         std::string passPhrase;
         if (const char* fromEnvironment = std::getenv("VELCORE_PASSPHRASE"))
             passPhrase = fromEnvironment;
-        else if (!std::getline(std::cin, passPhrase))
+        else if (!ReadStandardInputLine(passPhrase, maxInput, used))
             throw ToolError("no pass phrase: set VELCORE_PASSPHRASE or give it on standard input");
-        if (!passPhrase.empty() && passPhrase.back() == '\r')
-            passPhrase.pop_back();
+        if (passPhrase.empty())
+            throw ToolError("the pass phrase is empty");
 
+        // Standard input's bytes as they are: a line feed at its end is
+        // part of the text.
         std::string input;
         if (args.size() > 1)
             input = args[1];
         else
-        {
-            input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-            if (!input.empty() && input.back() == '\n')
-                input.pop_back();
-        }
+            input = ReadStandardInput(maxInput - used);
 
         ToolCryptoManager manager(cipher, passPhrase);
         const std::string result = verb == "encrypt" ? manager.encrypt(input) : manager.decrypt(input);
@@ -78,16 +83,30 @@ public:
                 throw ToolError("cannot encrypt with cipher '" + cipher + "' (see --verbose)");
             throw ToolError("cannot decrypt: not Base64, wrong pass phrase or wrong cipher (see --verbose)");
         }
-        std::cout << result << "\n";
+        // The Base64 text ends with a line feed; the decrypted text is
+        // written exactly, with nothing added.
+        std::cout << result;
+        if (verb == "encrypt")
+            std::cout << "\n";
         return 0;
     }
 
 private:
+    static std::string WithoutBlanks(const std::string& text)
+    {
+        std::string kept;
+        for (char c : text)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                kept += c;
+        return kept;
+    }
+
     // An empty result of a decryption is also what an empty text encrypts
-    // to; tell the two apart by encrypting the empty text.
+    // to; tell the two apart by encrypting the empty text (the Base64 text
+    // may be broken into lines).
     static bool IsEmptyPlainText(ToolCryptoManager& manager, const std::string& input)
     {
-        return manager.encrypt(std::string()) == input;
+        return WithoutBlanks(manager.encrypt(std::string())) == WithoutBlanks(input);
     }
 };
 

@@ -40,18 +40,86 @@ std::vector<unsigned char> FromHex(const std::string& hex)
     return bytes;
 }
 
+// The length of the UTF-8 sequence of a printable character at text[at],
+// or 0 for a control character, a byte outside a valid sequence or a C1
+// control.
+std::size_t PrintableLength(const std::string& text, std::size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead >= 0x20 && lead < 0x7F)
+        return 1;
+    std::size_t length = 0;
+    unsigned long c = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2, c = lead & 0x1Fu;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3, c = lead & 0x0Fu;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4, c = lead & 0x07u;
+    else
+        return 0;
+    if (text.size() - at < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+    {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (next & 0x3Fu);
+    }
+    const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
+    const bool bad = overlong || (c >= 0x80 && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF;
+    return bad ? 0 : length;
+}
+
+// text with every byte that is not part of a printable character written as
+// \xHH, and the backslash as \\, so that what is printed can be told apart.
+std::string Escaped(const std::string& text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const std::size_t length = PrintableLength(text, i);
+        if (length == 0)
+        {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 0x0F];
+            ++i;
+        }
+        else
+        {
+            if (text[i] == '\\')
+                out += '\\';
+            out.append(text, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 class CryptCommand : public ToolCommand
 {
 public:
     const char* Name() const override { return "crypt"; }
     const char* Summary() const override { return "encrypt or decrypt a short text under the library's fixed key"; }
+    std::vector<std::string> Options() const override { return {"size", "hex"}; }
     std::string Help() const override
     {
         return "usage:\n"
                "  velcore crypt encrypt TEXT [--size BYTES]   print the encrypted bytes in hexadecimal\n"
-               "  velcore crypt decrypt HEX                   print the decrypted text\n"
-               "TEXT holds 1 to 112 characters. BYTES is a multiple of 16 up to 128; by default the\n"
-               "least multiple of 16 that holds TEXT. Decryption keeps the spaces that pad the text.\n";
+               "  velcore crypt decrypt HEX [--hex]           print the decrypted text\n"
+               "The key is the same in every installation of the library, so this only obscures a\n"
+               "text: anyone with the library reads it back. It does not protect it; for that use\n"
+               "velcore cipher with a pass phrase.\n"
+               "TEXT holds 1 to 112 bytes. BYTES is a multiple of 16 up to 128 and must hold TEXT\n"
+               "padded with spaces to a multiple of 16; by default the least such size.\n"
+               "Decryption prints the text without the spaces that pad it (trailing spaces of the\n"
+               "text itself go too), with every byte that is not a printable character written as\n"
+               "\\xHH and the backslash as \\\\; --hex prints all the decrypted bytes in hexadecimal.\n"
+               "A TEXT that begins with - comes after --: velcore crypt encrypt -- -x\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
@@ -64,10 +132,16 @@ public:
         {
             if (input.empty())
                 throw ToolError("TEXT is empty", true);
+            if (input.size() > 112)
+                throw ToolError("TEXT holds " + std::to_string(input.size()) + " bytes, more than 112", true);
             const int fallback = static_cast<int>((input.size() + 15) / 16 * 16);
             const int size = IntOption(options, "size", fallback);
             if (size <= 0 || size > 128)
                 throw ToolError("--size must be a multiple of 16 from 16 to 128", true);
+            if (size < fallback)
+                throw ToolError("the text needs " + std::to_string(fallback) + " bytes, more than --size " +
+                                    std::to_string(size),
+                                true);
             std::vector<char> output(static_cast<std::size_t>(size) + 1, '\0');
             if (!tool.Encrypt(input.c_str(), static_cast<unsigned short>(size), output.data()))
                 throw ToolError("the text cannot be encrypted into " + std::to_string(size) + " bytes");
@@ -83,7 +157,16 @@ public:
             if (!tool.Decrypt(cipher.data(), static_cast<unsigned short>(cipher.size()), text.data(),
                               static_cast<unsigned short>(text.size())))
                 throw ToolError("the bytes cannot be decrypted (their number must be a multiple of 16)");
-            std::cout << text.data() << "\n";
+            if (HasOption(options, "hex"))
+            {
+                std::cout << ToHex(text.data(), cipher.size()) << "\n";
+                return 0;
+            }
+            // The text ends at its first zero byte; encryption padded it
+            // with spaces.
+            std::string plain(text.data());
+            plain.erase(plain.find_last_not_of(' ') + 1);
+            std::cout << Escaped(plain) << "\n";
             return 0;
         }
         throw ToolError("unknown crypt form '" + verb + "'", true);

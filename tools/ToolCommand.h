@@ -31,6 +31,9 @@ public:
     virtual const char* Summary() const = 0;
     // Full help: usage lines and what each form does.
     virtual std::string Help() const = 0;
+    // The long names of the options it takes besides those of every command
+    // (--verbose, --max-input).
+    virtual std::vector<std::string> Options() const = 0;
     // Runs with the arguments after the command name; returns the exit status.
     virtual int Run(const std::vector<std::string>& args, const OptionValues& options) = 0;
 

@@ -92,7 +92,7 @@ bool Lean(pid_t target)
         const unsigned long pid = std::strtoul(item->d_name, &end, 10);
         if (end == item->d_name || *end != '\0')
             continue;
-        std::snprintf(path, sizeof path, "/proc/%s/exe", item->d_name);
+        std::snprintf(path, sizeof path, "/proc/%lu/exe", pid);
         const ssize_t length = readlink(path, link, sizeof link - 1);
         if (length <= 0)
             continue;

@@ -2,18 +2,18 @@
 #include <velcore/SBlock.h>
 #include <velcore/VelCoreExport.h>
 
-// Blowfish, the 64-bit block cipher with the standard key schedule and 16
-// rounds, over byte buffers in three modes: ECB, CBC and 64-bit CFB.
-//
-// Buffers are read and written as big-endian blocks (see SBlock), so results
-// do not depend on the machine. Each buffer operation starts from the current
-// chain block and leaves the object unchanged: consecutive calls are
-// independent, and one object may encrypt and decrypt on several threads at
-// once. Construction and assignment need exclusive access.
+/// Blowfish, the 64-bit block cipher with the standard key schedule and 16
+/// rounds, over byte buffers in three modes: ECB, CBC and 64-bit CFB.
+///
+/// Buffers are read and written as big-endian blocks (see SBlock), so results
+/// do not depend on the machine. Each buffer operation starts from the current
+/// chain block and leaves the object unchanged: consecutive calls are
+/// independent, and one object may encrypt and decrypt on several threads at
+/// once. Construction and assignment need exclusive access.
 class VELCORE_API CBlowFish
 {
 public:
-    // Mode values of the buffer operations; any other value selects ECB.
+    /// Mode values of the buffer operations; any other value selects ECB.
     enum
     {
         ECB = 0,
@@ -21,28 +21,28 @@ public:
         CFB = 2
     };
 
-    // Sets up the key (its first 56 bytes when longer) and records roChain
-    // as both the initial and the current chain block. Throws a
-    // std::exception whose what() is "Incorrect key length" when keyLength
-    // is 0.
+    /// Sets up the key (its first 56 bytes when longer) and records roChain
+    /// as both the initial and the current chain block. Throws a
+    /// std::exception whose what() is "Incorrect key length" when keyLength
+    /// is 0.
     CBlowFish(unsigned char* ucKey, unsigned int keyLength, const SBlock& roChain);
 
-    // Copies the initial chain block into the current one.
+    /// Copies the initial chain block into the current one.
     void ResetChain();
 
-    // In place, on byteCount bytes at pBuffer. byteCount must be a non-zero
-    // multiple of 8, else a std::exception whose what() is "Incorrect buffer
-    // length" is thrown before the buffer is touched.
+    /// In place, on byteCount bytes at pBuffer. byteCount must be a non-zero
+    /// multiple of 8, else a std::exception whose what() is "Incorrect buffer
+    /// length" is thrown before the buffer is touched.
     void Encrypt(unsigned char* pBuffer, unsigned int byteCount, int mode = ECB);
     void Decrypt(unsigned char* pBuffer, unsigned int byteCount, int mode = ECB);
 
-    // From pInput to pOutput (byteCount bytes each; the two may be the same
-    // buffer, but must not overlap otherwise). Same length rule as above.
+    /// From pInput to pOutput (byteCount bytes each; the two may be the same
+    /// buffer, but must not overlap otherwise). Same length rule as above.
     void Encrypt(const unsigned char* pInput, unsigned char* pOutput, unsigned int byteCount, int mode = ECB);
     void Decrypt(const unsigned char* pInput, unsigned char* pOutput, unsigned int byteCount, int mode = ECB);
 
 private:
-    // The block operations and the round function.
+    /// The block operations and the round function.
     void Encrypt(SBlock& roBlock) const;
     void Decrypt(SBlock& roBlock) const;
     unsigned int F(unsigned int uiValue) const;

@@ -3,14 +3,14 @@
 
 #include <string>
 
-// Encrypts strings into Base64 text and back with a cipher chosen by name
-// (as Poco Crypto names ciphers, for example "aes-256-cbc") and a key derived
-// from a pass phrase (empty salt, 2000 iterations). The derived class supplies
-// the cipher name and the pass phrase, directly or in prepareKey(), which is
-// called before every use. Key and cipher are built anew on every call.
-//
-// The manager takes no lock: calls on different objects may run at the same
-// time; calls on one object are as safe as the derived class makes them.
+/// Encrypts strings into Base64 text and back with a cipher chosen by name
+/// (as Poco Crypto names ciphers, for example "aes-256-cbc") and a key derived
+/// from a pass phrase (empty salt, 2000 iterations). The derived class supplies
+/// the cipher name and the pass phrase, directly or in prepareKey(), which is
+/// called before every use. Key and cipher are built anew on every call.
+///
+/// The manager takes no lock: calls on different objects may run at the same
+/// time; calls on one object are as safe as the derived class makes them.
 class VELCORE_API C_CryptoManager
 {
 public:
@@ -19,20 +19,20 @@ public:
     C_CryptoManager& operator=(const C_CryptoManager& other);
     virtual ~C_CryptoManager();
 
-    // Sets m_sCipherName and m_sEncryptionKey as the derived class needs.
-    // Called first by encrypt and decrypt; its exceptions pass to their caller.
+    /// Sets m_sCipherName and m_sEncryptionKey as the derived class needs.
+    /// Called first by encrypt and decrypt; its exceptions pass to their caller.
     virtual void prepareKey() = 0;
 
-    // The Base64 text (as Poco's cipher writes it) of the encrypted
-    // plainText, or "" after a Poco exception, which is logged as
-    // "C_CryptoManager::encrypt: POCO EXCEPTION: " and its display text.
+    /// The Base64 text (as Poco's cipher writes it) of the encrypted
+    /// plainText, or "" after a Poco exception, which is logged as
+    /// "C_CryptoManager::encrypt: POCO EXCEPTION: " and its display text.
     std::string encrypt(const std::string& plainText);
-    // The decrypted text of the Base64 cipherText, or "" after a Poco
-    // exception, logged as "C_CryptoManager::decrypt: POCO EXCEPTION: " and
-    // its display text.
+    /// The decrypted text of the Base64 cipherText, or "" after a Poco
+    /// exception, logged as "C_CryptoManager::decrypt: POCO EXCEPTION: " and
+    /// its display text.
     std::string decrypt(const std::string& cipherText);
 
-    // The pass phrase.
+    /// The pass phrase.
     const std::string& getEncryptionKey() const;
 
 protected:

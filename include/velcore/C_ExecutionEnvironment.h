@@ -12,10 +12,10 @@ class C_CellContext;
 class C_NavigationHistory;
 class C_JumpToHandler;
 
-// Where the interpreter stands: references to the six host-owned objects of
-// an execution. The environment owns none of them; the host keeps them alive
-// while any environment or copy refers to them. Copies refer to the same
-// objects; there is no assignment, since references cannot be re-seated.
+/// Where the interpreter stands: references to the six host-owned objects of
+/// an execution. The environment owns none of them; the host keeps them alive
+/// while any environment or copy refers to them. Copies refer to the same
+/// objects; there is no assignment, since references cannot be re-seated.
 class VELCORE_API C_ExecutionEnvironment
 {
 public:
@@ -39,22 +39,22 @@ public:
     const C_JumpToHandler& GetJumpToHundler() const;
     C_JumpToHandler& GetJumpToHundler();
 
-    // The quit and navigation decisions, each through a fresh MMI handler.
+    /// The quit and navigation decisions, each through a fresh MMI handler.
     bool onQuit_confirm();
     bool onBack_try();
     bool onEscape_try();
     bool onHistory_try(int index);
     bool onBackJump_try(int& index, bool flag);
 
-    // Marks the session as quitting, and the application when the session
-    // quits globally.
+    /// Marks the session as quitting, and the application when the session
+    /// quits globally.
     void onQuit_startProcess();
 
-    // The ECU the session currently talks to (the channel switcher's).
+    /// The ECU the session currently talks to (the channel switcher's).
     const C_ECUId& GetCurrentECUId() const;
     void SetCurrentECUId(const C_ECUId& ecuId, const std::string& text);
 
-    // Whether going back to the previous node may be offered.
+    /// Whether going back to the previous node may be offered.
     bool hasAValidPreviousNode();
     bool BackNavigationToPreviousNodeEnabled();
 

@@ -7,72 +7,79 @@
 struct _xmlDoc;
 struct _xmlXPathContext;
 
-// The XML configuration file of the host, read and changed by XPath
-// expression. A process-wide singleton over libxml2, meant for one thread
-// at a time; it has no lock.
-//
-// Every operation returns whether it succeeded. Any operation but load,
-// called while no file is loaded, returns false at once and writes
-// nothing. Failures are logged on the default debug stream, a missing
-// node on the stream ".\src\C_FileConfig". Texts are UTF-8; the ANSI
-// operations convert from and to Windows-1252, where a character that has
-// no place becomes "?".
+/// The XML configuration file of the host, read and changed by XPath
+/// expression. A process-wide singleton over libxml2, meant for one thread
+/// at a time; it has no lock.
+///
+/// Every operation returns whether it succeeded. Any operation but load,
+/// called while no file is loaded, returns false at once and writes
+/// nothing. Failures are logged on the default debug stream, a missing
+/// node on the stream ".\src\C_FileConfig". Texts are UTF-8; the ANSI
+/// operations convert from and to Windows-1252, where a character that has
+/// no place becomes "?".
 class VELCORE_API C_FileConfig
 {
 public:
     static C_FileConfig& GetInstance();
     virtual ~C_FileConfig();
 
-    // The singleton owns one document: it is not copied.
+    /// The singleton owns one document: it is not copied.
     C_FileConfig(const C_FileConfig&) = delete;
     C_FileConfig& operator=(const C_FileConfig&) = delete;
 
-    // Parses the file at path and makes it current. Whatever was loaded
-    // before is released first, so a failed load leaves nothing loaded.
+    /// Parses the file at path and makes it current. Whatever was loaded
+    /// before is released first, so a failed load leaves nothing loaded.
     bool load(const std::string& path);
 
-    // The string value of the first node (in document order) that xpath
-    // selects; false when it selects no node.
+    /// The string value of the first node (in document order) that xpath
+    /// selects; false when it selects no node.
     bool GetData(const std::string& xpath, std::string& value);
     bool GetANSIData(const std::string& xpath, std::string& value);
-    // The value of the expression, of any type, as a number truncated
-    // towards zero. A value that is no number or does not fit an int gives
-    // false and value 0.
+    /// The value of the expression, of any type, as a number truncated
+    /// towards zero. A value that is no number or does not fit an int gives
+    /// false and value 0.
     bool GetIntData(const std::string& xpath, int& value);
-    // The value of the expression as a number; NaN gives false and 0.0.
+    /// The value of the expression as a number; NaN gives false and 0.0.
     bool GetDoubleData(const std::string& xpath, double& value);
-    // value is whether the text of the first node selected is exactly
-    // "true"; the result is true whenever there is such a text.
+    /// value is whether the text of the first node selected is exactly
+    /// "true"; the result is true whenever there is such a text.
     bool GetBoolData(const std::string& xpath, bool& value);
-    // The string values of all nodes selected, in document order; xpath
-    // must select a node set. On failure values is unchanged.
+    /// The string values of all nodes selected, in document order; xpath
+    /// must select a node set. On failure values is unchanged.
     bool GetStringVectorData(const std::string& xpath, std::vector<std::string>& values);
     bool GetANSIStringVectorData(const std::string& xpath, std::vector<std::string>& values);
-    // The number of nodes xpath selects (0 is a success).
+    /// The number of nodes xpath selects (0 is a success).
     bool GetCount(const std::string& xpath, int& count);
 
-    // Replaces, in memory, the content of the one node that xpath selects
-    // with the text value, taken literally (markup characters are kept as
-    // text). Fails when xpath selects no node or several, a node without
-    // content (a document, a namespace), or when value is not UTF-8 text
-    // that XML allows.
+    /// Replaces, in memory, the content of the one node that xpath selects
+    /// with the text value, taken literally (markup characters are kept as
+    /// text). Fails when xpath selects no node or several, a node without
+    /// content (a document, a namespace), when value is not UTF-8 text
+    /// that XML allows, or when it would not read back from the file that
+    /// Dump writes: for a comment a value holding "--", ending in "-" or
+    /// holding a carriage return; for a processing instruction one holding
+    /// "?>", starting with blank space or holding a carriage return; for a
+    /// CDATA section one holding "]]>" or a carriage return.
     bool SetData(const std::string& xpath, const std::string& value);
     bool SetANSIData(const std::string& xpath, const std::string& value);
 
-    // Writes the document, indented, to path: through a temporary file
-    // beside it that is renamed over path once completely written, so a
-    // failed or interrupted write leaves the former file whole. Returns
-    // whether the file was written.
+    /// Writes the document, indented, to path: through a temporary file
+    /// beside it, readable by its owner only, that is flushed, parsed back,
+    /// given the owner, group and permissions of the file it replaces and
+    /// renamed over it, so a failed or interrupted write leaves the former
+    /// file whole. Symbolic links are written through; a path that names a
+    /// directory, device, FIFO or socket is left alone and fails. Returns
+    /// whether the file was written.
     bool Dump(const std::string& path);
 
 protected:
     C_FileConfig();
 
 private:
-    // Parser initialisation and cleanup; the class never calls them,
-    // because they change process-wide libxml2 settings (entity
-    // substitution, external DTD loading) and cleanup would pull libxml2
-    // away from any other user in the process.
+    /// Parser initialisation and cleanup; the class never calls them,
+    /// because they change process-wide libxml2 settings (entity
+    /// substitution, external DTD loading) and cleanup would pull libxml2
+    /// away from any other user in the process.
     bool openXMLLibs();
     bool closeXMLLibs();
     bool isLoaded() const;

@@ -13,70 +13,75 @@ class Node;
 } // namespace XML
 } // namespace Poco
 
-// An XML configuration held in memory, read and changed by node path over
-// Poco's DOM. A process-wide singleton, meant for one thread at a time; it
-// has no lock.
-//
-// A node path is what Poco's Node::getNodeByPath resolves from the
-// document: steps separated by "/", a leading "//" for a search of the
-// whole document, "[n]" for the n-th element of a name (from 0), "[@attr]" for an
-// attribute, "[@attr='value']" for an element with that attribute value.
-// A single value is read from the node that the path designates. A list or
-// a count is the nodes that the path's last step names under the node its
-// earlier steps designate: with a last step "name" or "*", optionally with
-// one "[@attr]" or "[@attr='value']", all such children (all such
-// elements of the document after a leading "//"); with any other last step, the one node that the
-// whole path designates. A path that Poco cannot parse raises
-// Poco::SyntaxException from every operation.
-//
-// Every operation returns whether it really succeeded; while nothing is
-// loaded every operation but load returns false. Texts are UTF-8; the ANSI
-// operations convert from and to Windows-1252, where a character that has
-// no place becomes "?".
+/// An XML configuration held in memory, read and changed by node path over
+/// Poco's DOM. A process-wide singleton, meant for one thread at a time; it
+/// has no lock.
+///
+/// A node path is what Poco's Node::getNodeByPath resolves from the
+/// document: steps separated by "/", a leading "//" for a search of the
+/// whole document, "[n]" for the n-th element of a name (from 0), "[@attr]" for an
+/// attribute, "[@attr='value']" for an element with that attribute value.
+/// A single value is read from the node that the path designates. A list or
+/// a count is the nodes that the path's last step names under the node its
+/// earlier steps designate: with a last step "name" or "*", optionally with
+/// one "[@attr]" or "[@attr='value']", all such children (all such
+/// elements of the document after a leading "//"); with any other last step, the one node that the
+/// whole path designates. A path that Poco cannot parse raises
+/// Poco::SyntaxException from every operation.
+///
+/// Every operation returns whether it really succeeded; while nothing is
+/// loaded every operation but load returns false. Texts are UTF-8; the ANSI
+/// operations convert from and to Windows-1252, where a character that has
+/// no place becomes "?".
 class VELCORE_API C_FileConfigXML
 {
 public:
     static C_FileConfigXML& GetInstance();
     virtual ~C_FileConfigXML();
 
-    // The singleton owns one document: it is not copied.
+    /// The singleton owns one document: it is not copied.
     C_FileConfigXML(const C_FileConfigXML&) = delete;
     C_FileConfigXML& operator=(const C_FileConfigXML&) = delete;
 
-    // Parses xmlText (the XML itself, not a file name) and makes it
-    // current; a parse error is logged and leaves nothing loaded.
+    /// Parses xmlText (the XML itself, not a file name) and makes it
+    /// current; a parse error is logged and leaves nothing loaded.
     bool load(const std::string& xmlText);
 
-    // The inner text (all text of the node and its descendants) of the
-    // node that path designates.
+    /// The inner text (all text of the node and its descendants) of the
+    /// node that path designates.
     bool GetData(const std::string& path, std::string& value);
     bool GetANSIData(const std::string& path, std::string& value);
-    // The inner text read as a number ("." decimal, "," thousands
-    // separator): as a double, or truncated towards zero to an int. Text
-    // that is no number (or an int out of range) gives false and 0.
+    /// The inner text read as a number ("." decimal, "," thousands
+    /// separator): as a double, or truncated towards zero to an int. Text
+    /// that is no number (or an int out of range) gives false and 0.
     bool GetDoubleData(const std::string& path, double& value);
     bool GetIntData(const std::string& path, int& value);
-    // value is whether the inner text is exactly "true"; the result is
-    // true whenever the node exists.
+    /// value is whether the inner text is exactly "true"; the result is
+    /// true whenever the node exists.
     bool GetBoolData(const std::string& path, bool& value);
-    // The inner texts of the nodes that path lists, in document order.
-    // A path whose earlier steps designate no node lists nothing. On
-    // failure values is unchanged.
+    /// The inner texts of the nodes that path lists, in document order.
+    /// A path whose earlier steps designate no node lists nothing. On
+    /// failure values is unchanged.
     bool GetStringVectorData(const std::string& path, std::vector<std::string>& values);
     bool GetANSIStringVectorData(const std::string& path, std::vector<std::string>& values);
-    // The number of nodes that path lists (0 is a success).
+    /// The number of nodes that path lists (0 is a success).
     bool GetCount(const std::string& path, int& count);
 
-    // Replaces, in memory, the content of the one node that path lists
-    // with the text value: an element's children give way to one text
-    // node, an attribute takes value as its value. Fails when path lists
-    // no node or several, or value is not UTF-8 text that XML allows.
+    /// Replaces, in memory, the content of the one node that path lists
+    /// with the text value: an element's children give way to one text
+    /// node, an attribute takes value as its value. Fails when path lists
+    /// no node or several, or value is not UTF-8 text that XML allows, or
+    /// for an element a value holding a carriage return, which the writer
+    /// of Dump cannot write so that it reads back.
     bool SetData(const std::string& path, const std::string& value);
     bool SetANSIData(const std::string& path, const std::string& value);
 
-    // Writes the document as UTF-8 XML to path, through a temporary file
-    // beside it that is renamed over path once completely written. Returns
-    // whether the file was written.
+    /// Writes the document as UTF-8 XML to path, through a temporary file
+    /// beside it, as C_FileConfig::Dump does (owner-only while written,
+    /// parsed back, owner and permissions kept, links written through,
+    /// anything but a regular file left alone). A document holding a
+    /// carriage return in a text is not written. Returns whether the file
+    /// was written.
     bool Dump(const std::string& path);
 
 protected:
@@ -84,10 +89,10 @@ protected:
 
 private:
     bool isLoaded() const;
-    // The node that path designates, or null.
+    /// The node that path designates, or null.
     Poco::XML::Node* FindNode(const std::string& path) const;
-    // Reads the node's inner text as a number; logs under the operation's
-    // name.
+    /// Reads the node's inner text as a number; logs under the operation's
+    /// name.
     bool ReadNumber(const char* operation, const std::string& path, double& value) const;
 
     Poco::XML::DOMParser m_oParser;

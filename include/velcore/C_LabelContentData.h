@@ -5,14 +5,14 @@
 
 #include <string>
 
-// A label: an image name, a thesaurus request (the reference under which the
-// display layer finds the text) and an optional text format, which the label
-// owns as its own copy.
+/// A label: an image name, a thesaurus request (the reference under which the
+/// display layer finds the text) and an optional text format, which the label
+/// owns as its own copy.
 class VELCORE_API C_LabelContentData
 {
 public:
     C_LabelContentData();
-    // Note the order: the thesaurus request comes first.
+    /// Note the order: the thesaurus request comes first.
     C_LabelContentData(const std::string& thesauRequest, const std::string& imageName);
     C_LabelContentData(const C_LabelContentData& other);
     C_LabelContentData& operator=(const C_LabelContentData& other);
@@ -24,12 +24,12 @@ public:
     void SetThesauRequest(const std::string& thesauRequest);
 
     const C_TextFormatData* GetTextFormatData() const;
-    // Replaces the format with a copy of format.
+    /// Replaces the format with a copy of format.
     void SetTextFormatData(const C_TextFormatData& format);
 
-    // True when both texts are empty; the format is not considered.
+    /// True when both texts are empty; the format is not considered.
     bool empty() const;
-    // Empties both texts, keeps the format; returns true.
+    /// Empties both texts, keeps the format; returns true.
     bool clear();
 
 private:

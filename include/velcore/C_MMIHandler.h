@@ -19,95 +19,95 @@ class C_NavigationHistory;
 class C_SessionContext;
 class C_SessionData;
 
-// Decides whether a request of the technician to quit, go back, escape,
-// jump to a history entry or back-jump may go ahead, asking the technician
-// through the three events below where needed. A true result means the
-// request may go ahead; false that it was refused, declined or cancelled.
-//
-// Every decision runs on the interpreter thread and blocks it while a pop-up
-// is open. Before a back-navigation, the sessions opened after the point the
-// request goes back to must end: the handler waits for them with a pop-up
-// while its wait worker polls them on a thread of Poco's default pool. The
-// handler never changes the navigation history.
+/// Decides whether a request of the technician to quit, go back, escape,
+/// jump to a history entry or back-jump may go ahead, asking the technician
+/// through the three events below where needed. A true result means the
+/// request may go ahead; false that it was refused, declined or cancelled.
+///
+/// Every decision runs on the interpreter thread and blocks it while a pop-up
+/// is open. Before a back-navigation, the sessions opened after the point the
+/// request goes back to must end: the handler waits for them with a pop-up
+/// while its wait worker polls them on a thread of Poco's default pool. The
+/// handler never changes the navigation history.
 class VELCORE_API C_MMIHandler
 {
 public:
-    // Channels to the display layer. Delegates run synchronously on the
-    // raising thread with the raising handler as sender, and answer by
-    // writing into the argument. Each event guards its delegate list with its
-    // own fast mutex and calls the delegates outside it. Message and list
-    // events are raised on the interpreter thread; the release event on the
-    // wait worker's pool thread.
+    /// Channels to the display layer. Delegates run synchronously on the
+    /// raising thread with the raising handler as sender, and answer by
+    /// writing into the argument. Each event guards its delegate list with its
+    /// own fast mutex and calls the delegates outside it. Message and list
+    /// events are raised on the interpreter thread; the release event on the
+    /// wait worker's pool thread.
     static Poco::BasicEvent<C_MMIHandlerMessageArg, Poco::FastMutex> s_MessageToMMI;
     static Poco::BasicEvent<C_MMIHandlerPopupListArg, Poco::FastMutex> s_PopupListToMMI;
     static Poco::BasicEvent<C_MMIHandlerReleaseMessageArg, Poco::FastMutex> s_ReleaseWaitToMMI;
 
     C_MMIHandler();
-    // Copies the session name, the view and the keep-waiting flag; the wait
-    // worker of the copy runs on the copy.
+    /// Copies the session name, the view and the keep-waiting flag; the wait
+    /// worker of the copy runs on the copy.
     C_MMIHandler(const C_MMIHandler& other);
     C_MMIHandler& operator=(const C_MMIHandler& other);
     virtual ~C_MMIHandler();
 
-    // May the session be quit? With the lock option, refused ("@P144-PORTAL")
-    // while a launched application runs; with the confirm option, asks the
-    // technician ("@P32-ENGINE"); refused ("@P102-ENGINE") on a critical tree.
+    /// May the session be quit? With the lock option, refused ("@P144-PORTAL")
+    /// while a launched application runs; with the confirm option, asks the
+    /// technician ("@P32-ENGINE"); refused ("@P102-ENGINE") on a critical tree.
     bool onQuit_confirm(C_SessionContext& sessionContext, C_SessionData& sessionData, C_ViewData& view);
-    // Marks the session as quitting, and the application when the session
-    // quits globally.
+    /// Marks the session as quitting, and the application when the session
+    /// quits globally.
     void onQuit_startProcess(C_GlobalContext& globalContext, C_SessionData& sessionData);
 
-    // May the move go ahead? Each first waits for the running sessions opened
-    // after the point it goes back to (false when the technician cancels),
-    // then refuses on a critical tree.
+    /// May the move go ahead? Each first waits for the running sessions opened
+    /// after the point it goes back to (false when the technician cancels),
+    /// then refuses on a critical tree.
     bool onBack_try(C_SessionContext& sessionContext, C_NavigationHistory& history, C_ViewData& view);
     bool onEscape_try(C_SessionContext& sessionContext, C_NavigationHistory& history, C_ViewData& view);
     bool onHistory_try(int index, C_SessionContext& sessionContext, C_NavigationHistory& history,
                        C_ViewData& view);
-    // Chooses the back-jump target among the navigable history entries and
-    // gives its history index in index (-1 when there is none). With flag
-    // set, the newest entry does not count towards the choice between no
-    // target, a direct choice and the list, and loses its image name in the
-    // list.
+    /// Chooses the back-jump target among the navigable history entries and
+    /// gives its history index in index (-1 when there is none). With flag
+    /// set, the newest entry does not count towards the choice between no
+    /// target, a direct choice and the list, and loses its image name in the
+    /// list.
     bool onBackJump_try(C_SessionContext& sessionContext, C_NavigationHistory& history, C_ViewData& view,
                         int& index, bool flag);
 
-    // The session names of the hidden new-thread items, newest first, found
-    // scanning from the newest item: down to the newest visible item; down to
-    // the newest visible item of the current session's parent tree; or down
-    // to index + 1 (nothing when index is outside the history). The output is
-    // emptied first.
+    /// The session names of the hidden new-thread items, newest first, found
+    /// scanning from the newest item: down to the newest visible item; down to
+    /// the newest visible item of the current session's parent tree; or down
+    /// to index + 1 (nothing when index is outside the history). The output is
+    /// emptied first.
     void listNewThreadItemsBeforeLastVisible(C_NavigationHistory& history, std::vector<std::string>& sessions);
     void listNewThreadItemsBeforeLastVisibleParentTree(const std::string& sessionName, C_NavigationHistory& history,
                                                        std::vector<std::string>& sessions);
     void listNewThreadItemsBeforeIndex(C_NavigationHistory& history, int index, std::vector<std::string>& sessions);
 
-    // The names of sessions that the mediator reports running (state 2), in
-    // order. running is emptied first.
+    /// The names of sessions that the mediator reports running (state 2), in
+    /// order. running is emptied first.
     void searchRunningSessions(const std::string& currentSession, const std::vector<std::string>& sessions,
                                std::vector<std::string>& running);
-    // Shows a wait pop-up naming the running sessions while the wait worker
-    // polls them every 200 ms; the worker releases the pop-up once all have
-    // ended. True when all ended; false when the technician cancelled (or no
-    // display layer answered). Returns only after the worker has ended, on
-    // every path, exceptions included. Throws the pool's exception, before
-    // any pop-up, when the default thread pool has no free thread.
+    /// Shows a wait pop-up naming the running sessions while the wait worker
+    /// polls them every 200 ms; the worker releases the pop-up once all have
+    /// ended. True when all ended; false when the technician cancelled (or no
+    /// display layer answered). Returns only after the worker has ended, on
+    /// every path, exceptions included. Throws the pool's exception, before
+    /// any pop-up, when the default thread pool has no free thread.
     bool doActiveWaitOfRunningSessions(const std::string& currentSession, const std::vector<std::string>& running,
                                        C_ViewData& view, bool cancellable);
 
 protected:
-    // Raises the "@P88-ENGINE" list; true with selected set when the display
-    // layer chose an item, false with selected unchanged otherwise.
+    /// Raises the "@P88-ENGINE" list; true with selected set when the display
+    /// layer chose an item, false with selected unchanged otherwise.
     bool displayPopupList(const std::string& sessionName, C_ViewData& view, const std::vector<std::string>& items,
                           int& selected);
-    // The wait pop-up's text: the labels of the running sessions that have
-    // one, in display-layer markup.
+    /// The wait pop-up's text: the labels of the running sessions that have
+    /// one, in display-layer markup.
     void buildWaitMessage(const std::string& currentSession, const std::vector<std::string>& running,
                           std::string& message);
-    // The wait worker's body, on a pool thread: polls the sessions every
-    // 200 ms while the keep-waiting flag is set, and raises the release once
-    // none runs, unless the wait was cancelled meanwhile. 1 when all ended,
-    // 0 otherwise.
+    /// The wait worker's body, on a pool thread: polls the sessions every
+    /// 200 ms while the keep-waiting flag is set, and raises the release once
+    /// none runs, unless the wait was cancelled meanwhile. 1 when all ended,
+    /// 0 otherwise.
     int waitRunningSessionsImpl(const std::vector<std::string>& sessions);
 
     Poco::ActiveMethod<int, std::vector<std::string>, C_MMIHandler> m_oWaitWorker;
@@ -116,15 +116,15 @@ protected:
     C_ViewData m_oView;
 
 private:
-    // The step every back-navigation starts with: waits for those of the
-    // listed sessions that still run. False when the wait was cancelled.
+    /// The step every back-navigation starts with: waits for those of the
+    /// listed sessions that still run. False when the wait was cancelled.
     bool waitForOpenedSessions(const std::string& currentSession, const std::vector<std::string>& sessions,
                                C_ViewData& view);
-    // Raises a style-1 message pop-up and returns the answer.
+    /// Raises a style-1 message pop-up and returns the answer.
     C_MMIHandlerMessageArg::E_POPUP_BUTTON displayMessage(C_ViewData& view, const std::string& title,
                                                           const std::string& message,
                                                           C_MMIHandlerMessageArg::E_POPUP_BUTTONS buttons,
                                                           const std::string& sessionName);
-    // Refuses a request on a critical tree with the "@P102-ENGINE" message.
+    /// Refuses a request on a critical tree with the "@P102-ENGINE" message.
     bool refuseOnCriticalTree(C_SessionContext& sessionContext, C_ViewData& view);
 };

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-// A pop-up list for the display layer, carried by
-// C_MMIHandler::s_PopupListToMMI. The delegate shows the items and returns
-// when the technician has chosen or dismissed the list; it stores the
-// chosen position with setSelectedItem, or leaves -1 for no choice.
+/// A pop-up list for the display layer, carried by
+/// C_MMIHandler::s_PopupListToMMI. The delegate shows the items and returns
+/// when the technician has chosen or dismissed the list; it stores the
+/// chosen position with setSelectedItem, or leaves -1 for no choice.
 class VELCORE_API C_MMIHandlerPopupListArg : public Poco::EventArgs
 {
 public:
-    // No items, selected item -1.
+    /// No items, selected item -1.
     C_MMIHandlerPopupListArg(const C_ViewData& view, const std::string& title, const std::string& sessionName);
     C_MMIHandlerPopupListArg(const C_MMIHandlerPopupListArg& other);
     C_MMIHandlerPopupListArg& operator=(const C_MMIHandlerPopupListArg& other);
@@ -26,7 +26,7 @@ public:
     const std::string& getSessionName() const;
 
     const std::vector<std::string>& getItems() const;
-    // Copies the list.
+    /// Copies the list.
     void setItems(const std::vector<std::string>& items);
 
     int getSelectedItem() const;

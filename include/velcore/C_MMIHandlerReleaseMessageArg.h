@@ -5,11 +5,11 @@
 
 #include <Poco/EventArgs.h>
 
-// Closes the wait pop-up of a view, carried by
-// C_MMIHandler::s_ReleaseWaitToMMI. Raised from a pool thread while the
-// interpreter thread may still be inside the wait message's delegate, or
-// before that pop-up has even opened: the display layer then closes the
-// wait pop-up of this view as soon as it opens, or does not open it.
+/// Closes the wait pop-up of a view, carried by
+/// C_MMIHandler::s_ReleaseWaitToMMI. Raised from a pool thread while the
+/// interpreter thread may still be inside the wait message's delegate, or
+/// before that pop-up has even opened: the display layer then closes the
+/// wait pop-up of this view as soon as it opens, or does not open it.
 class VELCORE_API C_MMIHandlerReleaseMessageArg : public Poco::EventArgs
 {
 public:

@@ -9,7 +9,7 @@
 
 class C_GlobalContext;
 
-// Restore behaviour of a screen; only the host interprets it.
+/// Restore behaviour of a screen; only the host interprets it.
 enum T_E_RestoreBehavior
 {
     E_RESTORE_BEHAVIOR_DEFAULT = 0,
@@ -17,12 +17,12 @@ enum T_E_RestoreBehavior
     E_RESTORE_BEHAVIOR_KEEP = 2
 };
 
-// One screen of the navigation history. The host fills the public fields;
-// the library reads some of them for the back-navigation decisions.
+/// One screen of the navigation history. The host fills the public fields;
+/// the library reads some of them for the back-navigation decisions.
 class VELCORE_API C_NavHistoryItem
 {
 public:
-    // ECU recorded with an item.
+    /// ECU recorded with an item.
     class VELCORE_API C_ECUHistory
     {
     public:
@@ -40,7 +40,7 @@ public:
         std::string FamilyName;
     };
 
-    // Vehicle and ECU data recorded with an item.
+    /// Vehicle and ECU data recorded with an item.
     class VELCORE_API C_VehicleHistoryData
     {
     public:
@@ -81,7 +81,7 @@ public:
     C_NavHistoryItem& operator=(const C_NavHistoryItem& other);
     virtual ~C_NavHistoryItem();
 
-    // Called by the history just before it deletes the item; does nothing here.
+    /// Called by the history just before it deletes the item; does nothing here.
     virtual void prePop(C_GlobalContext& globalContext);
 
     bool getStartProcedureMarker() const;
@@ -89,8 +89,8 @@ public:
     void SetRestoreBehavior(T_E_RestoreBehavior behavior);
     T_E_RestoreBehavior GetRestoreBehavior();
     bool isVisible();
-    // Whether a later label may replace this item's label: its label is
-    // empty, its thesaurus request contains "@P199-ENGINE", or it is "@T".
+    /// Whether a later label may replace this item's label: its label is
+    /// empty, its thesaurus request contains "@P199-ENGINE", or it is "@T".
     bool LabelIsOverwritable() const;
     void SetVehicleHistoryData(const C_VehicleHistoryData& data);
     const C_VehicleHistoryData& GetVehicleHistoryData();

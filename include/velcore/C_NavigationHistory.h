@@ -9,27 +9,27 @@
 
 class C_GlobalContext;
 
-// The stack of screens the technician walked through, oldest at index 0.
-// The history owns its items and its pending label content. It takes no
-// lock: only the interpreter thread uses it.
+/// The stack of screens the technician walked through, oldest at index 0.
+/// The history owns its items and its pending label content. It takes no
+/// lock: only the interpreter thread uses it.
 class VELCORE_API C_NavigationHistory
 {
 public:
     C_NavigationHistory();
-    // Deletes every item through its virtual destructor, then the pending
-    // label content.
+    /// Deletes every item through its virtual destructor, then the pending
+    /// label content.
     virtual ~C_NavigationHistory();
     C_NavigationHistory(const C_NavigationHistory&) = delete;
     C_NavigationHistory& operator=(const C_NavigationHistory&) = delete;
 
-    // Takes ownership of item and appends it; a pending label content with
-    // an image name or a thesaurus request is given to the item's Label (its
-    // two texts only) and consumed. A null item is refused (false) and
-    // changes nothing.
+    /// Takes ownership of item and appends it; a pending label content with
+    /// an image name or a thesaurus request is given to the item's Label (its
+    /// two texts only) and consumed. A null item is refused (false) and
+    /// changes nothing.
     bool AddItem(C_NavHistoryItem* item);
 
     unsigned int GetItemCount();
-    // Null when index is not below the count.
+    /// Null when index is not below the count.
     C_NavHistoryItem* GetItem(unsigned int index);
     C_NavHistoryItem* GetLastItem();
     C_NavHistoryItem* GetPreviousItem();
@@ -37,31 +37,33 @@ public:
     C_NavHistoryItem* GetPreviousVisibleItem();
     unsigned int GetVisibleItemCount();
     bool HasVisibleItem();
-    // Index of item searching from the newest end; -1 for null or an item
-    // not in the history.
+    /// Index of item searching from the newest end; -1 for null or an item
+    /// not in the history.
     int GetNavHistoryIndex(const C_NavHistoryItem* item) const;
-    // The items that may be offered in the back-jump list (a NavText and a
-    // NavLabel with an image name or a thesaurus request), keyed by index.
+    /// The items that may be offered in the back-jump list (a NavText and a
+    /// NavLabel with an image name or a thesaurus request), keyed by index.
     std::map<int, const C_NavHistoryItem*> GetNavItems() const;
 
-    // Drops the pending label content, then deletes the newest item after
-    // its prePop; false when the history was empty.
+    /// Drops the pending label content, then deletes the newest item after
+    /// its prePop; false when the history was empty.
     bool DeleteLastItem(C_GlobalContext& globalContext);
 
     const C_LabelContentData* GetNextItemLabelContent();
-    // Takes ownership of content. A label content still pending is deleted
-    // first (it is replaced, never leaked). Passing the pending content
-    // itself changes nothing.
+    /// Takes ownership of content. A label content still pending is deleted
+    /// first (it is replaced, never leaked). Passing the pending content
+    /// itself changes nothing.
     void SetNextItemLabelContent(C_LabelContentData* content);
     void ResetNextItemLabelContent();
 
-    // Stores the index of the newest visible item; unchanged when none is.
+    /// Stores the index of the newest visible item; unchanged when none is.
     void LockAllPreviousVisibleItems();
     void UnLockAllPreviousVisibleItems();
+    VELCORE_CONST_RETURN_BEGIN
     const int GetLockItemIndex() const;
+    VELCORE_CONST_RETURN_END
 
 protected:
-    // Takes the newest item out; the caller owns it. Null when empty.
+    /// Takes the newest item out; the caller owns it. Null when empty.
     C_NavHistoryItem* RemoveLastItem();
 
 private:

@@ -1,8 +1,8 @@
 #pragma once
 #include <velcore/C_NavHistoryItem.h>
 
-// Marks the point where another session was opened. Hidden from
-// construction on.
+/// Marks the point where another session was opened. Hidden from
+/// construction on.
 class VELCORE_API C_NewThreadHistoryItem : public C_NavHistoryItem
 {
 public:
@@ -14,6 +14,6 @@ public:
     const std::string& GetSessionName();
     void prePop(C_GlobalContext& globalContext) override;
 
-    // The name of the session that was opened.
+    /// The name of the session that was opened.
     std::string SessionName;
 };

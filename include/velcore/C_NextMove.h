@@ -3,15 +3,15 @@
 
 #include <string>
 
-// Kinds of next move. The values belong to the host's interpreter; jump-to
-// items use 11.
+/// Kinds of next move. The values belong to the host's interpreter; jump-to
+/// items use 11.
 enum E_TAGCELL_NEXTMOVE
 {
     E_TAGCELL_NEXTMOVE_NONE = 0,
     E_TAGCELL_NEXTMOVE_JUMPTO = 11
 };
 
-// The destination of a move in a flowchart.
+/// The destination of a move in a flowchart.
 class VELCORE_API C_NextMove
 {
 public:
@@ -28,14 +28,14 @@ public:
     void SetDestLine(int line);
     const std::string& GetFileName() const;
     const std::string& GetVirtualRepository() const;
-    // Sets the file name and the virtual repository together.
+    /// Sets the file name and the virtual repository together.
     void SetFileName(const std::string& fileName, const std::string& virtualRepository);
     const std::string& GetHistoryItem() const;
     void SetHistoryItem(const std::string& historyItem);
     bool IsCritical() const;
     void SetCriticality(bool critical);
 
-    // Back to the state of a new object.
+    /// Back to the state of a new object.
     void clear();
 
 private:

@@ -4,7 +4,7 @@
 #include <list>
 #include <string>
 
-// A trouble-code reading screen with the data the host keeps for it.
+/// A trouble-code reading screen with the data the host keeps for it.
 class VELCORE_API C_ReadDTCHistoryItem : public C_NavHistoryItem
 {
 public:

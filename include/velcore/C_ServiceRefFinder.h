@@ -7,13 +7,13 @@
 
 #include <string>
 
-// Finds services of the service platform by their registered name. Holds no
-// data and cannot be instantiated.
+/// Finds services of the service platform by their registered name. Holds no
+/// data and cannot be instantiated.
 class VELCORE_API C_ServiceRefFinder
 {
 public:
-    // True, with ref set, when a service of that name is registered; false,
-    // with ref null, otherwise.
+    /// True, with ref set, when a service of that name is registered; false,
+    /// with ref null, otherwise.
     static bool getServiceRefByName(const std::string& name, Poco::AutoPtr<Poco::OSP::ServiceRef>& ref);
 
 private:

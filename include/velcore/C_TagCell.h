@@ -12,32 +12,32 @@ namespace XMLTraceGen {
 class CCell;
 }
 
-// The base of the flowchart's cells: a tag of type 3 with a next move, the
-// notifications addressed to it and the writing of its cell record to the
-// diagnostic trace. A pointer to either base may delete it.
+/// The base of the flowchart's cells: a tag of type 3 with a next move, the
+/// notifications addressed to it and the writing of its cell record to the
+/// diagnostic trace. A pointer to either base may delete it.
 class VELCORE_API C_TagCell : public C_Tag, public C_TagNotifiable
 {
 public:
-    // Type 3, no notifications, a default next move.
+    /// Type 3, no notifications, a default next move.
     C_TagCell(const C_ExecutionEnvironment& env, const std::string& name);
     C_TagCell(const C_TagCell& other);
     ~C_TagCell() override;
 
-    // Returns false and leaves flag unchanged.
+    /// Returns false and leaves flag unchanged.
     virtual bool MustOverwriteNode(bool& flag);
-    // The concrete cell adds its own data to the record log is building.
+    /// The concrete cell adds its own data to the record log is building.
     virtual void FillCellTrace(CSmartPtr<XMLTraceGen::CCell>& cell) = 0;
 
-    // Does nothing.
+    /// Does nothing.
     void HandleNotification(C_ContainerNotification* notification) override;
 
     const C_NextMove& GetNextMove() const;
     void SetNextMove(const C_NextMove& move);
 
-    // Writes one "Content.Cells" record (file, session, id, column and line
-    // positions, the milliseconds since system start, then the concrete
-    // cell's data) through the trace manager. Asks no enable check; an
-    // exception of the trace classes passes to the caller.
+    /// Writes one "Content.Cells" record (file, session, id, column and line
+    /// positions, the milliseconds since system start, then the concrete
+    /// cell's data) through the trace manager. Asks no enable check; an
+    /// exception of the trace classes passes to the caller.
     void log(const std::string& file, const std::string& session, int id, int posc, int posl);
 
 private:

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-// The notifications addressed to a tag.
+/// The notifications addressed to a tag.
 class VELCORE_API C_TagNotifiable
 {
 public:
@@ -17,7 +17,7 @@ public:
 
     virtual void HandleNotification(C_ContainerNotification* notification) = 0;
 
-    // The notifications kept for the tag; empty at first.
+    /// The notifications kept for the tag; empty at first.
     std::vector<C_ContainerNotificationData>& getNotifs();
 
 private:

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// The letter case attribute of a text format, stored exactly as given; its
-// vocabulary is the display layer's.
+/// The letter case attribute of a text format, stored exactly as given; its
+/// vocabulary is the display layer's.
 class VELCORE_API C_TextCaseData
 {
 public:

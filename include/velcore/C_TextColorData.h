@@ -1,7 +1,7 @@
 #pragma once
 #include <velcore/VelCoreExport.h>
 
-// The colour attribute of a text format: red, green and blue bytes.
+/// The colour attribute of a text format: red, green and blue bytes.
 class VELCORE_API C_TextColorData
 {
 public:

@@ -9,22 +9,22 @@
 
 #include <string>
 
-// How a label's text is shown: four style flags and five optional
-// attributes. An attribute that was never set is absent (its getter gives
-// null) and the display layer uses its own default. The format owns its
-// attributes; the getters' pointers stay valid until the attribute is
-// replaced by assignment or the format is destroyed.
+/// How a label's text is shown: four style flags and five optional
+/// attributes. An attribute that was never set is absent (its getter gives
+/// null) and the display layer uses its own default. The format owns its
+/// attributes; the getters' pointers stay valid until the attribute is
+/// replaced by assignment or the format is destroyed.
 class VELCORE_API C_TextFormatData
 {
 public:
     C_TextFormatData(bool bold = false, bool italic = false, bool underlined = false, bool strikethrough = false);
-    // Deep copy: every attribute present in other is copied.
+    /// Deep copy: every attribute present in other is copied.
     C_TextFormatData(const C_TextFormatData& other);
-    // Copy-and-swap; assigning a format to itself does nothing.
+    /// Copy-and-swap; assigning a format to itself does nothing.
     C_TextFormatData& operator=(C_TextFormatData& other);
     ~C_TextFormatData();
 
-    // Exchanges the attributes and flags with other; nothing is allocated.
+    /// Exchanges the attributes and flags with other; nothing is allocated.
     void Swap(C_TextFormatData& other);
 
     const C_TextFontData* GetTextFontData() const;
@@ -33,8 +33,8 @@ public:
     const C_TextJustificationData* GetTextJustificationData() const;
     const C_TextCaseData* GetTextCaseData() const;
 
-    // Each setter creates its attribute when absent, then sets its value; an
-    // existing attribute object is kept and changed.
+    /// Each setter creates its attribute when absent, then sets its value; an
+    /// existing attribute object is kept and changed.
     void SetTextFont(const std::string& name);
     void SetTextSize(const std::string& size);
     void SetTextColor(unsigned char red, unsigned char green, unsigned char blue);

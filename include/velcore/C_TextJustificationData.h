@@ -3,8 +3,8 @@
 
 #include <string>
 
-// The justification attribute of a text format, stored exactly as given; its
-// vocabulary is the display layer's.
+/// The justification attribute of a text format, stored exactly as given; its
+/// vocabulary is the display layer's.
 class VELCORE_API C_TextJustificationData
 {
 public:

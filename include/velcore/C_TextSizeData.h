@@ -3,8 +3,8 @@
 
 #include <string>
 
-// The size attribute of a text format, stored exactly as given; its
-// vocabulary is the display layer's.
+/// The size attribute of a text format, stored exactly as given; its
+/// vocabulary is the display layer's.
 class VELCORE_API C_TextSizeData
 {
 public:

@@ -4,10 +4,10 @@
 
 #include <string>
 
-// A piece of document text that answers named values as text, integer or
-// floating-point number. Retrievals never throw: they report through their
-// status, and leave the out-parameter alone unless the status is
-// VELX_STATUS_OK (where an operation says otherwise, its comment tells).
+/// A piece of document text that answers named values as text, integer or
+/// floating-point number. Retrievals never throw: they report through their
+/// status, and leave the out-parameter alone unless the status is
+/// VELX_STATUS_OK (where an operation says otherwise, its comment tells).
 class VELCORE_API ElementString
 {
     friend class SgmlElement;
@@ -18,16 +18,16 @@ public:
     ElementString(const ElementString&) {}
     ElementString& operator=(const ElementString&) { return *this; }
 
-    // The value named name, as int, double or text.
+    /// The value named name, as int, double or text.
     virtual VELX_STATUS RetrInt(const char* name, int& value) const = 0;
     virtual VELX_STATUS RetrFloat(const char* name, double& value) const = 0;
     virtual VELX_STATUS RetrString(const char* name, std::string& value) const = 0;
-    // The whole text.
+    /// The whole text.
     virtual VELX_STATUS RetrBString(std::string& value) const = 0;
 
 private:
-    // The whole text as a C string; whether the caller releases it is the
-    // concrete class's contract. Null when it cannot be produced.
+    /// The whole text as a C string; whether the caller releases it is the
+    /// concrete class's contract. Null when it cannot be produced.
     virtual char* GetString() const = 0;
 
 public:

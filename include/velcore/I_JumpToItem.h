@@ -8,8 +8,8 @@
 
 #include <string>
 
-// The interface of a jump-to menu entry, as the jump-to handler reads it.
-// Deleting an item through this interface destroys it whole.
+/// The interface of a jump-to menu entry, as the jump-to handler reads it.
+/// Deleting an item through this interface destroys it whole.
 class VELCORE_API I_JumpToItem
 {
 public:
@@ -22,6 +22,8 @@ public:
     virtual const std::string& getItemLabel() const = 0;
     virtual const std::string& getId() const = 0;
     virtual const std::string& getFlowchartFileName() const = 0;
+    VELCORE_CONST_RETURN_BEGIN
     virtual const bool getFilterFlag() const = 0;
+    VELCORE_CONST_RETURN_END
     virtual ~I_JumpToItem() {}
 };

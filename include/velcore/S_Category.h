@@ -3,14 +3,14 @@
 
 #include <string>
 
-// One entry of the category stack.
+/// One entry of the category stack.
 struct VELCORE_API S_Category
 {
-    // The category path published for the entry.
+    /// The category path published for the entry.
     std::string m_sCategory;
-    // The entry's descriptions joined with "$".
+    /// The entry's descriptions joined with "$".
     std::string m_sDescription;
     std::string m_sSession;
-    // True when stacked with at least one type.
+    /// True when stacked with at least one type.
     bool m_bPublished = false;
 };

@@ -3,17 +3,17 @@
 
 #include <string>
 
-// One entry of the role stack.
+/// One entry of the role stack.
 struct VELCORE_API S_Role
 {
-    // The role path published for the entry; empty when stacked with an
-    // empty role.
+    /// The role path published for the entry; empty when stacked with an
+    /// empty role.
     std::string m_sRole;
     std::string m_sDescription;
-    // The last function status set for the entry; empty when stacked.
+    /// The last function status set for the entry; empty when stacked.
     std::string m_sFunctionStatus;
     std::string m_sSession;
-    // True when stacked with a non-empty role: only such entries write
-    // application data and trace records.
+    /// True when stacked with a non-empty role: only such entries write
+    /// application data and trace records.
     bool m_bPublished = false;
 };

@@ -6,29 +6,29 @@
 
 #include <cstddef>
 
-// A node of an SGML element tree; its strings are SgmlStrings, slices of
-// the reader's buffer. Where a string cannot be allocated the field stays
-// null, and every operation copes with that.
-//
-// Objects made with new come from the class's private heap.
+/// A node of an SGML element tree; its strings are SgmlStrings, slices of
+/// the reader's buffer. Where a string cannot be allocated the field stays
+/// null, and every operation copes with that.
+///
+/// Objects made with new come from the class's private heap.
 class VELCORE_API SgmlElement : public Element
 {
 public:
-    // The markup is a slice over the constant text "EMPTY".
+    /// The markup is a slice over the constant text "EMPTY".
     SgmlElement();
-    // The markup is the slice (start, length).
+    /// The markup is the slice (start, length).
     SgmlElement(const char* start, long length);
-    // Shares every string and node with other (see Element).
+    /// Shares every string and node with other (see Element).
     SgmlElement(const SgmlElement& other);
-    // Copies the five fields, sharing them with other.
+    /// Copies the five fields, sharing them with other.
     SgmlElement& operator=(const SgmlElement& other);
-    // Assigns other's brother to this element's brother, then other's son to
-    // this element's son (the five fields each), where both exist. This
-    // element's own fields stay; the nodes assigned to then share strings
-    // and nodes with other's tree.
+    /// Assigns other's brother to this element's brother, then other's son to
+    /// this element's son (the five fields each), where both exist. This
+    /// element's own fields stay; the nodes assigned to then share strings
+    /// and nodes with other's tree.
     void operator=(const Element& other);
-    // Destroys the attribute, the content, the following brothers, the son
-    // and the markup.
+    /// Destroys the attribute, the content, the following brothers, the son
+    /// and the markup.
     ~SgmlElement() override;
 
     bool IsMarkupEqual(const char* name) const override;
@@ -36,20 +36,20 @@ public:
     void Element2StrNode(SetOfStrings& lines, int level) const override;
     Element* SelectSon(const char* name) const override;
 
-    // Set the attribute or the content to the slice (start, length), or to
-    // null when it cannot be allocated. An earlier attribute or content is
-    // destroyed.
+    /// Set the attribute or the content to the slice (start, length), or to
+    /// null when it cannot be allocated. An earlier attribute or content is
+    /// destroyed.
     void SetAttribut(const char* start, long length);
     void SetContent(const char* start, long length);
-    // Destroys node's son, and with it all of node's children; node's son is
-    // null afterwards. Does nothing for a null node.
+    /// Destroys node's son, and with it all of node's children; node's son is
+    /// null afterwards. Does nothing for a null node.
     void DeleteElemNodeInSpace(Element* node);
 
-    // The private heap: zero-filled blocks; null (with a message on the
-    // default debug stream) when the heap gives none.
+    /// The private heap: zero-filled blocks; null (with a message on the
+    /// default debug stream) when the heap gives none.
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
-    // Objects living on the private heap, and the heap (null while none).
+    /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
     static void* GetHeap();
 

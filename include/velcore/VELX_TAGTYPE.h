@@ -1,13 +1,13 @@
 #pragma once
 
-// Type of a tag. The library relies on three values; every other value
-// belongs to the host's tag classes, and a father's Process skips such sons.
+/// Type of a tag. The library relies on three values; every other value
+/// belongs to the host's tag classes, and a father's Process skips such sons.
 enum VELX_TAGTYPE : int
 {
-    // A newly constructed tag; processed by its father.
+    /// A newly constructed tag; processed by its father.
     VELX_TAGTYPE_DEFAULT = 0,
-    // Processed by its father.
+    /// Processed by its father.
     VELX_TAGTYPE_PROCESSED = 1,
-    // A cell: the nearest cell above a tag is its cell parent.
+    /// A cell: the nearest cell above a tag is its cell parent.
     VELX_TAGTYPE_CELL = 3
 };

@@ -10,3 +10,16 @@
 #else
 #  define VELCORE_API __attribute__((visibility("default")))
 #endif
+
+// A few exported accessors are declared to return a const-qualified scalar
+// ("const bool", "const int"); hosts are built against those exact
+// declarations. The qualifier has no effect, and GCC's -Wignored-qualifiers
+// says so: these two markers silence that one warning around them.
+#if defined(__GNUC__)
+#  define VELCORE_CONST_RETURN_BEGIN \
+     _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wignored-qualifiers\"")
+#  define VELCORE_CONST_RETURN_END _Pragma("GCC diagnostic pop")
+#else
+#  define VELCORE_CONST_RETURN_BEGIN
+#  define VELCORE_CONST_RETURN_END
+#endif

@@ -7,26 +7,26 @@
 #include <cstddef>
 #include <string>
 
-// A node of an XML element tree; its strings are XMLElementStrings. Where a
-// string cannot be allocated the field stays null, and every operation
-// copes with that.
-//
-// Objects made with new come from the class's private heap.
+/// A node of an XML element tree; its strings are XMLElementStrings. Where a
+/// string cannot be allocated the field stays null, and every operation
+/// copes with that.
+///
+/// Objects made with new come from the class's private heap.
 class VELCORE_API XMLElement : public Element
 {
 public:
-    // The markup is the text "EMPTY".
+    /// The markup is the text "EMPTY".
     XMLElement();
-    // The markup is name.
+    /// The markup is name.
     explicit XMLElement(const std::string& name);
-    // Copies all six fields, sharing them with other (see Element).
+    /// Copies all six fields, sharing them with other (see Element).
     XMLElement(const XMLElement& other);
     XMLElement& operator=(const XMLElement& other);
-    // As SgmlElement's: other's brother and son assigned to this element's,
-    // where both exist.
+    /// As SgmlElement's: other's brother and son assigned to this element's,
+    /// where both exist.
     void operator=(const Element& other);
-    // Destroys the attribute, the content, the following brothers (clearing
-    // each one's builder data first), the son and the markup.
+    /// Destroys the attribute, the content, the following brothers (clearing
+    /// each one's builder data first), the son and the markup.
     ~XMLElement() override;
 
     bool IsMarkupEqual(const char* name) const override;
@@ -34,20 +34,20 @@ public:
     void Element2StrNode(SetOfStrings& lines, int level) const override;
     Element* SelectSon(const char* name) const override;
 
-    // Destroys node's son, and with it all of node's children; node's son is
-    // null afterwards. Does nothing for a null node.
+    /// Destroys node's son, and with it all of node's children; node's son is
+    /// null afterwards. Does nothing for a null node.
     void DeleteElemNodeInSpace(Element* node);
 
-    // The private heap: zero-filled blocks; null (with a message on the
-    // default debug stream) when the heap gives none.
+    /// The private heap: zero-filled blocks; null (with a message on the
+    /// default debug stream) when the heap gives none.
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
-    // Objects living on the private heap, and the heap (null while none).
+    /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
     static void* GetHeap();
 
-    // The tree builder's own data; the library copies it with the element
-    // and never reads it.
+    /// The tree builder's own data; the library copies it with the element
+    /// and never reads it.
     void* m_pBuilderData;
 
 private:

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-// A string of an XML element tree: its own text and a map from attribute
-// name to value, which the reader fills through GetMap(). Copies are deep.
-//
-// Objects made with new come from the class's private heap.
+/// A string of an XML element tree: its own text and a map from attribute
+/// name to value, which the reader fills through GetMap(). Copies are deep.
+///
+/// Objects made with new come from the class's private heap.
 class VELCORE_API XMLElementString : public ElementString
 {
 public:
@@ -21,31 +21,31 @@ public:
     void operator=(const XMLElementString& other);
     ~XMLElementString() override;
 
-    // The attribute's value parsed as int (thousands separator ","). A
-    // missing attribute or a value that is not a number is also written to
-    // the alert log and the default debug stream.
+    /// The attribute's value parsed as int (thousands separator ","). A
+    /// missing attribute or a value that is not a number is also written to
+    /// the alert log and the default debug stream.
     VELX_STATUS RetrInt(const char* name, int& value) const override;
-    // As RetrInt, as a double (decimal point ".", thousands separator ",").
+    /// As RetrInt, as a double (decimal point ".", thousands separator ",").
     VELX_STATUS RetrFloat(const char* name, double& value) const override;
-    // The attribute's value; an empty name gives the text.
+    /// The attribute's value; an empty name gives the text.
     VELX_STATUS RetrString(const char* name, std::string& value) const override;
-    // The text.
+    /// The text.
     VELX_STATUS RetrBString(std::string& value) const override;
 
-    // True when the text equals s.
+    /// True when the text equals s.
     bool operator==(const char* s) const;
     std::map<std::string, std::string>& GetMap();
 
-    // The private heap: zero-filled blocks; null (with a message on the
-    // default debug stream) when the heap gives none.
+    /// The private heap: zero-filled blocks; null (with a message on the
+    /// default debug stream) when the heap gives none.
     static void* operator new(std::size_t size) noexcept;
     static void operator delete(void* p) noexcept;
-    // Objects living on the private heap, and the heap (null while none).
+    /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
     static void* GetHeap();
 
 private:
-    // The text's own characters, not a copy: never released by the caller.
+    /// The text's own characters, not a copy: never released by the caller.
     char* GetString() const override;
 
     std::string m_sText;

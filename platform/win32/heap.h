@@ -14,7 +14,7 @@
 // HeapAlloc and HeapFree are inline: their common cases (a block from a
 // free list or the current slab, a block back to its free list) run in the
 // caller without a lock when the heap's own lock is not needed.
-#include <win32/heap_POSIX.h>
+#include <win32/heapfastpath.h>
 #include <win32/types.h>
 
 #include <functional>

@@ -1,9 +1,8 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/module.h>
 #include <win32/systime.h>
-
-#include <Poco/UnicodeConverter.h>
 
 #include <atomic>
 #include <cerrno>
@@ -51,11 +50,10 @@ ModuleTable& Modules()
     return *table;
 }
 
+// File and mutex names are UTF-8 on this side of the seam.
 std::string ToUtf8(const wchar_t* text)
 {
-    std::string utf8;
-    Poco::UnicodeConverter::toUTF8(std::wstring(text), utf8);
-    return utf8;
+    return velwin32::WideToUtf8(text);
 }
 
 // The Windows code for what dlopen reported.

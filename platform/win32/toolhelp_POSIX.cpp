@@ -1,8 +1,7 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
-
-#include <Poco/UnicodeConverter.h>
 
 #include <algorithm>
 #include <charconv>
@@ -36,7 +35,6 @@ public:
     std::size_t m_uiNextPid = 0; // the next id to read
     std::vector<SnapshotEntry> m_vEntries; // read so far, in order
     std::size_t m_uiNext = 0;
-    std::wstring m_sWide; // conversion buffer
 };
 
 // Reads a small /proc file in one read; empty when it cannot be read.
@@ -193,9 +191,10 @@ BOOL CopyEntry(SnapshotObject* snapshot, LPPROCESSENTRY32W lppe)
     lppe->dwSize = sizeof(PROCESSENTRY32W);
     lppe->th32ProcessID = entry.m_dwPid;
     lppe->pcPriClassBase = 8; // normal priority class
-    Poco::UnicodeConverter::convert(entry.m_sName, snapshot->m_sWide);
-    const std::size_t length = std::min<std::size_t>(snapshot->m_sWide.size(), MAX_PATH - 1);
-    std::wmemcpy(lppe->szExeFile, snapshot->m_sWide.data(), length);
+    // The name is UTF-8 on disk; a byte that is no UTF-8 gives U+FFFD.
+    const std::wstring wide = velwin32::Utf8ToWide(entry.m_sName);
+    const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
+    std::wmemcpy(lppe->szExeFile, wide.data(), length);
     lppe->szExeFile[length] = L'\0';
     return TRUE;
 }

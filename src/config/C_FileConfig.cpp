@@ -2,10 +2,10 @@
 
 #include "config/ReplaceFileContent.h"
 #include "config/XPathExpressionCache.h"
-#include "config/Windows1252Text.h"
 #include "config/XmlCharacters.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -147,6 +147,34 @@ bool HasSettableContent(const xmlNode& node)
     }
 }
 
+// Whether text, as the node's new content, is written out so that it reads
+// back the same; comments, processing instructions and CDATA sections are
+// written unescaped.
+bool FitsNode(const xmlNode& node, const std::string& text)
+{
+    switch (node.type)
+    {
+    case XML_COMMENT_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::Comment, text);
+    case XML_PI_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::ProcessingInstruction, text);
+    case XML_CDATA_SECTION_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::CData, text);
+    default:
+        return true;
+    }
+}
+
+// Whether the file at path parses into a document with a root element.
+bool LoadsBack(const std::string& path)
+{
+    xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    const bool loads = document && xmlDocGetRootElement(document);
+    if (document)
+        xmlFreeDoc(document);
+    return loads;
+}
+
 // Replaces the node's content with text taken literally. Elements and
 // attributes read their new content as markup, so it is escaped first.
 bool SetNodeText(xmlNode* node, const std::string& text)
@@ -257,7 +285,7 @@ bool C_FileConfig::GetANSIData(const std::string& xpath, std::string& value)
     std::string text;
     if (!GetData(xpath, text))
         return false;
-    value = velcore::Utf8ToWindows1252(text);
+    value = velwin32::Utf8ToWindows1252(text);
     return true;
 }
 
@@ -336,7 +364,7 @@ bool C_FileConfig::GetANSIStringVectorData(const std::string& xpath, std::vector
         return false;
     values.clear();
     for (const std::string& text : texts)
-        values.push_back(velcore::Utf8ToWindows1252(text));
+        values.push_back(velwin32::Utf8ToWindows1252(text));
     return true;
 }
 
@@ -358,7 +386,18 @@ bool C_FileConfig::SetData(const std::string& xpath, const std::string& value)
     const bool single = result && result->type == XPATH_NODESET && result->nodesetval &&
                         result->nodesetval->nodeNr == 1 && result->nodesetval->nodeTab[0] &&
                         HasSettableContent(*result->nodesetval->nodeTab[0]);
-    if (!single || !SetNodeText(result->nodesetval->nodeTab[0], value))
+    if (!single)
+    {
+        LogDefault("SetData: XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
+        return false;
+    }
+    xmlNode* node = result->nodesetval->nodeTab[0];
+    if (!FitsNode(*node, value))
+    {
+        LogDefault("SetData: XPath error: value cannot be written in this node\n");
+        return false;
+    }
+    if (!SetNodeText(node, value))
     {
         LogDefault("SetData: XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
         return false;
@@ -368,7 +407,7 @@ bool C_FileConfig::SetData(const std::string& xpath, const std::string& value)
 
 bool C_FileConfig::SetANSIData(const std::string& xpath, const std::string& value)
 {
-    return SetData(xpath, velcore::Windows1252ToUtf8(value));
+    return SetData(xpath, velwin32::Windows1252ToUtf8(value));
 }
 
 bool C_FileConfig::Dump(const std::string& path)
@@ -378,14 +417,26 @@ bool C_FileConfig::Dump(const std::string& path)
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpFormatMemory(m_pDocument, &text, &size, 1);
-    bool written = false;
-    if (text)
+    if (!text)
     {
-        const std::string content(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
-        xmlFree(text);
-        written = velcore::ReplaceFileContent(path, content);
-    }
-    if (!written)
         LogDefault("C_FileConfig: Dump error: Unable to write file '" + path + "'\n");
-    return written;
+        return false;
+    }
+    const std::string content(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+    xmlFree(text);
+    switch (velcore::ReplaceFileContent(path, content, &LoadsBack))
+    {
+    case velcore::ReplaceOutcome::Replaced:
+        return true;
+    case velcore::ReplaceOutcome::NotRegularFile:
+        LogDefault("C_FileConfig: Dump error: '" + path + "' is not a regular file\n");
+        return false;
+    case velcore::ReplaceOutcome::CheckFailed:
+        LogDefault("C_FileConfig: Dump error: the document written for '" + path + "' does not load back\n");
+        return false;
+    case velcore::ReplaceOutcome::WriteFailed:
+        break;
+    }
+    LogDefault("C_FileConfig: Dump error: Unable to write file '" + path + "'\n");
+    return false;
 }

@@ -2,19 +2,24 @@
 
 #include "config/NodePathList.h"
 #include "config/ReplaceFileContent.h"
-#include "config/Windows1252Text.h"
 #include "config/XmlCharacters.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Attr.h>
 #include <Poco/DOM/DOMWriter.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Node.h>
+#include <Poco/DOM/NodeFilter.h>
+#include <Poco/DOM/NodeIterator.h>
 #include <Poco/DOM/Text.h>
 #include <Poco/Exception.h>
+#include <Poco/FileStream.h>
 #include <Poco/NumberParser.h>
+#include <Poco/SAX/InputSource.h>
+#include <Poco/SAX/SAXParser.h>
 #include <Poco/XML/XMLWriter.h>
 
 #include <sstream>
@@ -38,6 +43,57 @@ void LogSource(const std::string& text)
 std::string NoResult(const char* operation, const std::string& path)
 {
     return std::string("C_FileConfigXML::") + operation + ": no result for XPathRequest \"" + path + "\"";
+}
+
+// Whether text, as the node's new content, is written out so that it reads
+// back the same; comments, processing instructions and CDATA sections are
+// written unescaped, and the writer leaves a carriage return in element
+// text as it is, which a parser reads as a line feed.
+bool FitsNode(const Node& node, const std::string& text)
+{
+    switch (node.nodeType())
+    {
+    case Node::ELEMENT_NODE:
+    case Node::TEXT_NODE:
+        return text.find('\r') == std::string::npos;
+    case Node::COMMENT_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::Comment, text);
+    case Node::PROCESSING_INSTRUCTION_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::ProcessingInstruction, text);
+    case Node::CDATA_SECTION_NODE:
+        return velcore::FitsRawContent(velcore::RawContentKind::CData, text);
+    default:
+        return true;
+    }
+}
+
+// Whether the file at path is well-formed XML; a parse without handlers
+// only checks.
+bool LoadsBack(const std::string& path)
+{
+    try
+    {
+        Poco::FileInputStream stream(path);
+        Poco::XML::InputSource source(stream);
+        Poco::XML::SAXParser parser;
+        parser.parse(&source);
+        return true;
+    }
+    catch (const Poco::Exception&)
+    {
+        return false;
+    }
+}
+
+// Whether a text of the document holds a carriage return (loaded as
+// "&#13;"), which the writer would write as it is.
+bool HoldsCarriageReturnText(Node& document)
+{
+    Poco::XML::NodeIterator texts(&document, Poco::XML::NodeFilter::SHOW_TEXT);
+    while (Node* text = texts.nextNode())
+        if (text->getNodeValue().find('\r') != std::string::npos)
+            return true;
+    return false;
 }
 
 // Replaces the node's content with text; false for a node without one.
@@ -140,7 +196,7 @@ bool C_FileConfigXML::GetANSIData(const std::string& path, std::string& value)
     std::string text;
     if (!GetData(path, text))
         return false;
-    value = velcore::Utf8ToWindows1252(text);
+    value = velwin32::Utf8ToWindows1252(text);
     return true;
 }
 
@@ -229,7 +285,7 @@ bool C_FileConfigXML::GetANSIStringVectorData(const std::string& path, std::vect
         return false;
     values.clear();
     for (const std::string& text : texts)
-        values.push_back(velcore::Utf8ToWindows1252(text));
+        values.push_back(velwin32::Utf8ToWindows1252(text));
     return true;
 }
 
@@ -257,6 +313,11 @@ bool C_FileConfigXML::SetData(const std::string& path, const std::string& value)
         return false;
     }
     const std::vector<Node*> nodes = velcore::ListNodesByPath(*m_pDocument, path);
+    if (nodes.size() == 1 && !FitsNode(*nodes.front(), value))
+    {
+        LogDefault("C_FileConfigXML::SetData: value cannot be written in the node of XPathRequest \"" + path + "\"");
+        return false;
+    }
     if (nodes.size() != 1 || !SetNodeText(*nodes.front(), value))
     {
         LogDefault("C_FileConfigXML::SetData: no single node for XPathRequest \"" + path + "\"");
@@ -267,22 +328,37 @@ bool C_FileConfigXML::SetData(const std::string& path, const std::string& value)
 
 bool C_FileConfigXML::SetANSIData(const std::string& path, const std::string& value)
 {
-    return SetData(path, velcore::Windows1252ToUtf8(value));
+    return SetData(path, velwin32::Windows1252ToUtf8(value));
 }
 
 bool C_FileConfigXML::Dump(const std::string& path)
 {
     if (!isLoaded())
         return false;
+    if (HoldsCarriageReturnText(*m_pDocument))
+    {
+        LogDefault("C_FileConfigXML::Dump: the document holds a carriage return in a text, which would read back "
+                   "as a line feed; \"" + path + "\" is left as it was");
+        return false;
+    }
     std::ostringstream text;
     Poco::XML::DOMWriter writer;
     writer.setNewLine(Poco::XML::XMLWriter::NEWLINE_LF);
     writer.setOptions(Poco::XML::XMLWriter::WRITE_XML_DECLARATION);
     writer.writeNode(text, m_pDocument);
-    if (!velcore::ReplaceFileContent(path, text.str()))
+    switch (velcore::ReplaceFileContent(path, text.str(), &LoadsBack))
     {
-        LogDefault("C_FileConfigXML::Dump: unable to write file \"" + path + "\"");
+    case velcore::ReplaceOutcome::Replaced:
+        return true;
+    case velcore::ReplaceOutcome::NotRegularFile:
+        LogDefault("C_FileConfigXML::Dump: \"" + path + "\" is not a regular file");
         return false;
+    case velcore::ReplaceOutcome::CheckFailed:
+        LogDefault("C_FileConfigXML::Dump: the document written for \"" + path + "\" does not load back");
+        return false;
+    case velcore::ReplaceOutcome::WriteFailed:
+        break;
     }
-    return true;
+    LogDefault("C_FileConfigXML::Dump: unable to write file \"" + path + "\"");
+    return false;
 }

@@ -141,6 +141,14 @@ std::vector<Node*> ListNodesByPath(Node& document, const std::string& path)
         while (contextLength > 0 && path[contextLength - 1] == '/')
             --contextLength;
     }
+    // "///b" reads as a leading "//" before "/b", which the simple form
+    // cannot express: it designates the one node getNodeByPath finds.
+    if (contextLength == 0 && separator != std::string::npos && separator > 1 && path[0] == '/' && path[1] == '/')
+    {
+        if (Node* node = document.getNodeByPath(path))
+            nodes.push_back(node);
+        return nodes;
+    }
     const std::string contextPath = path.substr(0, contextLength);
     Node* context = contextPath.empty() ? &document : document.getNodeByPath(contextPath);
     if (context)

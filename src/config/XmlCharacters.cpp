@@ -62,3 +62,23 @@ bool IsXmlText(const std::string& text)
 }
 
 } // namespace velcore
+
+namespace velcore {
+
+bool FitsRawContent(RawContentKind kind, const std::string& text)
+{
+    switch (kind)
+    {
+    case RawContentKind::Comment:
+        return text.find("--") == std::string::npos && (text.empty() || text.back() != '-') &&
+               text.find('\r') == std::string::npos;
+    case RawContentKind::ProcessingInstruction:
+        return text.find("?>") == std::string::npos && text.find('\r') == std::string::npos &&
+               (text.empty() || (text[0] != ' ' && text[0] != '\t' && text[0] != '\n'));
+    case RawContentKind::CData:
+        return text.find("]]>") == std::string::npos && text.find('\r') == std::string::npos;
+    }
+    return false;
+}
+
+} // namespace velcore

@@ -7,9 +7,47 @@
 #include <Poco/Crypto/CipherKey.h>
 #include <Poco/Exception.h>
 
+#include <openssl/evp.h>
+
+#include <memory>
+
 namespace {
 
 const int kIterationCount = 2000;
+
+struct CipherDeleter
+{
+    void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+
+struct CipherContextDeleter
+{
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+// Throws, as Poco would for a name it does not know, when the cipher that
+// OpenSSL knows by this name cannot serve here: its provider is not loaded
+// (the legacy ones: Blowfish, DES, CAST5, RC2, RC4, SEED...), it cannot be
+// set up for encryption, or it is an authenticated mode, whose tag this
+// class has no place to carry (its output would never decrypt, or decrypt
+// unchecked). Names OpenSSL does not know at all are left to Poco.
+void CheckCipherUsable(const std::string& cipherName)
+{
+    const EVP_CIPHER* known = EVP_get_cipherbyname(cipherName.c_str());
+    if (!known)
+        return;
+    std::unique_ptr<EVP_CIPHER, CipherDeleter> fetched(EVP_CIPHER_fetch(nullptr, EVP_CIPHER_get0_name(known), nullptr));
+    if (!fetched)
+        throw Poco::NotFoundException("Cipher " + cipherName + " is not available");
+    const unsigned long mode = EVP_CIPHER_get_mode(fetched.get());
+    if ((EVP_CIPHER_get_flags(fetched.get()) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0 || mode == EVP_CIPH_GCM_MODE ||
+        mode == EVP_CIPH_CCM_MODE || mode == EVP_CIPH_OCB_MODE || mode == EVP_CIPH_SIV_MODE)
+        throw Poco::InvalidArgumentException("Cipher " + cipherName +
+                                             " is an authenticated mode, whose tag cannot be kept");
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
+    if (!context || EVP_CipherInit_ex(context.get(), fetched.get(), nullptr, nullptr, nullptr, 1) != 1)
+        throw Poco::NotFoundException("Cipher " + cipherName + " cannot be used");
+}
 
 // Builds the key and the cipher and applies operation to the cipher. A Poco
 // exception is logged under operationName and gives an empty result.
@@ -19,6 +57,7 @@ std::string WithCipher(const char* operationName, const std::string& cipherName,
 {
     try
     {
+        CheckCipherUsable(cipherName);
         const Poco::Crypto::CipherKey key(cipherName, passPhrase, "", kIterationCount);
         Poco::Crypto::Cipher::Ptr pCipher = Poco::Crypto::CipherFactory::defaultFactory().createCipher(key);
         return operation(*pCipher);

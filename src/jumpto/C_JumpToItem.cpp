@@ -136,7 +136,9 @@ const std::string& C_JumpToItem::getFlowchartFileName() const
     return m_sFlowchartFileName;
 }
 
+VELCORE_CONST_RETURN_BEGIN
 const bool C_JumpToItem::getFilterFlag() const
 {
     return m_bFilterFlag;
 }
+VELCORE_CONST_RETURN_END

@@ -54,7 +54,9 @@ const std::string& C_JumpToItemDecorator::getFlowchartFileName() const
     return Wrapped().getFlowchartFileName();
 }
 
+VELCORE_CONST_RETURN_BEGIN
 const bool C_JumpToItemDecorator::getFilterFlag() const
 {
     return Wrapped().getFilterFlag();
 }
+VELCORE_CONST_RETURN_END

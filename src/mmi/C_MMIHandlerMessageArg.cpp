@@ -44,10 +44,12 @@ const std::string& C_MMIHandlerMessageArg::getSessionName() const
     return m_sSessionName;
 }
 
+VELCORE_CONST_RETURN_BEGIN
 const C_MMIHandlerMessageArg::E_POPUP_STYLE C_MMIHandlerMessageArg::getPopupStyle() const
 {
     return m_ePopupStyle;
 }
+VELCORE_CONST_RETURN_END
 
 C_MMIHandlerMessageArg::E_POPUP_BUTTON C_MMIHandlerMessageArg::getRetButton()
 {

@@ -158,7 +158,9 @@ void C_NavigationHistory::UnLockAllPreviousVisibleItems()
     m_iLockItemIndex = 0;
 }
 
+VELCORE_CONST_RETURN_BEGIN
 const int C_NavigationHistory::GetLockItemIndex() const
 {
     return m_iLockItemIndex;
 }
+VELCORE_CONST_RETURN_END

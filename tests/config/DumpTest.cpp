@@ -105,4 +105,106 @@ TEST(Dump, FailureIsLoggedWithThePath)
                                       }));
 }
 
+TEST(Dump, WritesThroughLinksAndLeavesWhatIsNotAFile)
+{
+    for (const Writer& writer : Writers())
+    {
+        ASSERT_TRUE(writer.load()) << writer.name;
+        TempDir dir;
+        const std::string real = dir.File("real.xml");
+        WriteFile(real, "<a/>");
+        ASSERT_EQ(symlink("real.xml", dir.File("link.xml").c_str()), 0);
+        EXPECT_TRUE(writer.dump(dir.File("link.xml"))) << writer.name;
+        struct stat info;
+        ASSERT_EQ(lstat(dir.File("link.xml").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << writer.name << ": the link stays a link";
+        EXPECT_NE(ReadFile(real).find("<b>x</b>"), std::string::npos) << writer.name;
+
+        ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+        auto channel = velcore_test::CapturingChannel::Install();
+        EXPECT_FALSE(writer.dump(dir.File("fifo"))) << writer.name;
+        ASSERT_EQ(lstat(dir.File("fifo").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode)) << writer.name;
+        ASSERT_EQ(channel->Texts().size(), 1u) << writer.name;
+        EXPECT_NE(channel->Texts()[0].find("is not a regular file"), std::string::npos) << channel->Texts()[0];
+        EXPECT_EQ(dir.Entries().size(), 3u) << writer.name << ": no temporary left";
+    }
+}
+
+// Comments, processing instructions and CDATA sections are written as they
+// are: a value that would end them early is refused, so a dump never
+// injects markup or writes a file that does not load.
+TEST(Dump, SetDataRefusesRawContentThatWouldNotReadBack)
+{
+    TempDir dir;
+    const std::string path = dir.File("cfg.xml");
+    const std::string original = "<cfg><!--note--><?tgt data?><v><![CDATA[c]]></v></cfg>";
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    struct Case
+    {
+        const char* xpath;
+        const char* value;
+    };
+    const Case refused[] = {
+        {"/cfg/comment()", "a--b"},
+        {"/cfg/comment()", "ends in -"},
+        {"/cfg/comment()", "a\rb"},
+        {"/cfg/processing-instruction()", "x?><admin>yes</admin><?y"},
+        {"/cfg/processing-instruction()", " leading blank"},
+        {"/cfg/v/text()", "a]]>b"},
+    };
+    for (const Case& c : refused)
+    {
+        WriteFile(path, original);
+        ASSERT_TRUE(config.load(path));
+        auto channel = velcore_test::CapturingChannel::Install();
+        EXPECT_FALSE(config.SetData(c.xpath, c.value)) << c.value;
+        EXPECT_EQ(channel->Texts(), std::vector<std::string>{"SetData: XPath error: value cannot be written in this node\n"});
+        ASSERT_TRUE(config.Dump(path));
+        ASSERT_TRUE(config.load(path)) << c.value;
+        int admins = -1;
+        EXPECT_TRUE(config.GetCount("//admin", admins));
+        EXPECT_EQ(admins, 0) << c.value;
+        std::vector<std::string> texts;
+        EXPECT_TRUE(config.GetStringVectorData("/cfg/comment() | /cfg/processing-instruction() | /cfg/v", texts));
+        EXPECT_EQ(texts, (std::vector<std::string>{"note", "data", "c"})) << c.value;
+    }
+
+    // What fits reads back as it was set.
+    WriteFile(path, original);
+    ASSERT_TRUE(config.load(path));
+    EXPECT_TRUE(config.SetData("/cfg/comment()", "a-b -> c"));
+    EXPECT_TRUE(config.SetData("/cfg/processing-instruction()", "x? >"));
+    EXPECT_TRUE(config.SetData("/cfg/v/text()", "]] >"));
+    ASSERT_TRUE(config.Dump(path));
+    ASSERT_TRUE(config.load(path));
+    std::vector<std::string> texts;
+    EXPECT_TRUE(config.GetStringVectorData("/cfg/comment() | /cfg/processing-instruction() | /cfg/v", texts));
+    EXPECT_EQ(texts, (std::vector<std::string>{"a-b -> c", "x? >", "]] >"}));
+}
+
+// The DOM writer leaves a carriage return in text as it is, and a parser
+// reads it back as a line feed: such a value is refused, and a document
+// that holds one (loaded as "&#13;") is not dumped.
+TEST(Dump, DomTextKeepsItsCarriageReturnsOrIsNotWritten)
+{
+    TempDir dir;
+    const std::string path = dir.File("cfg.xml");
+    WriteFile(path, "old");
+    C_FileConfigXML& config = C_FileConfigXML::GetInstance();
+    ASSERT_TRUE(config.load("<cfg><v k='1'>1</v></cfg>"));
+    EXPECT_FALSE(config.SetData("/cfg/v", "a\r\nb"));
+    EXPECT_TRUE(config.SetData("/cfg/v[@k]", "a\r\nb")) << "attributes are written with character references";
+    ASSERT_TRUE(config.Dump(path));
+    ASSERT_TRUE(config.load(ReadFile(path)));
+    std::string value;
+    EXPECT_TRUE(config.GetData("/cfg/v[@k]", value));
+    EXPECT_EQ(value, "a\r\nb");
+
+    ASSERT_TRUE(config.load("<cfg><v>a&#13;b</v></cfg>"));
+    const std::string before = ReadFile(path);
+    EXPECT_FALSE(config.Dump(path));
+    EXPECT_EQ(ReadFile(path), before);
+}
+
 } // namespace

@@ -159,7 +159,7 @@ TEST(FileConfig, EvaluationFailuresNameTheOperationAndTheCode)
 TEST(FileConfig, FailedSecondLoadLeavesNothingLoaded)
 {
     ASSERT_TRUE(Config().load(Fixture("pair.xml")));
-    for (const std::string broken : {Fixture("broken.xml"), Fixture("missing.xml")})
+    for (const std::string& broken : {Fixture("broken.xml"), Fixture("missing.xml")})
     {
         auto channel = CapturingChannel::Install();
         EXPECT_FALSE(Config().load(broken));

@@ -164,6 +164,8 @@ TEST(FileConfigXML, ListsAndCountsNameTheLastStep)
         {"//b", {"xin", "in", "y", "z"}},
         {"//b[@a='9']", {"in"}},
         {"/cfg//b", {"xin", "y", "z"}},
+        {"///b", {"xin"}},
+        {"///cfg", {}},
         {"/cfg/b[1]", {"y"}},
         {"/cfg", {"xinyz"}},
         {"/cfg/none", {}},
@@ -182,7 +184,9 @@ TEST(FileConfigXML, ListsAndCountsNameTheLastStep)
         std::string first;
         EXPECT_EQ(Config().GetData(c.path, first), !c.texts.empty()) << c.path;
         if (!c.texts.empty())
+        {
             EXPECT_EQ(first, c.texts.front()) << c.path;
+        }
     }
     std::vector<std::string> values;
     EXPECT_THROW(Config().GetStringVectorData("/cfg/b[", values), Poco::SyntaxException);

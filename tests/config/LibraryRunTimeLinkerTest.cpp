@@ -22,6 +22,14 @@ static_assert(!std::is_copy_constructible<C_LibraryRunTimeLinker>::value &&
 const std::string kSource = ".\\src\\C_LibraryRunTimeLinker";
 const char* const kFixture = VELCORE_FIXTURE_LIBRARY;
 
+// An entry point as its real type. FARPROC names no signature: the cast
+// goes through void (*)(), the generic function pointer.
+template <typename Function>
+Function EntryPoint(FARPROC proc)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(proc));
+}
+
 // A host's loader: reaches the protected queries.
 class FixtureLoader : public C_LibraryRunTimeLinker
 {
@@ -33,7 +41,7 @@ public:
 
     int Answer() const
     {
-        auto answer = reinterpret_cast<int (*)()>(LoadProc("velcore_fixture_answer"));
+        auto answer = EntryPoint<int (*)()>(LoadProc("velcore_fixture_answer"));
         return answer ? answer() : -1;
     }
 };
@@ -44,7 +52,7 @@ TEST(LibraryRunTimeLinker, LoadsByPathAndFindsEntryPoints)
     FixtureLoader loader(kFixture);
     ASSERT_TRUE(loader.IsLibLoaded());
     EXPECT_EQ(loader.Answer(), 42);
-    auto add = reinterpret_cast<int (*)(int, int)>(loader.LoadProc("velcore_fixture_add"));
+    auto add = EntryPoint<int (*)(int, int)>(loader.LoadProc("velcore_fixture_add"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(40, 2), 42);
     EXPECT_EQ(loader.LoadProc("velcore_fixture_missing"), nullptr);

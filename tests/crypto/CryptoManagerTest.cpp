@@ -156,3 +156,44 @@ TEST_F(CryptoManager, ExceptionsOfPrepareKeyReachTheCaller)
     EXPECT_THROW(manager.decrypt("dGV4dA=="), Poco::IllegalStateException);
     EXPECT_TRUE(m_log->Texts().empty());
 }
+
+// Ciphers OpenSSL knows by name but whose provider is not loaded by default
+// (the legacy ones), and authenticated modes, whose tag has no place in the
+// Base64 text: each call fails as for an unknown name, with its log line,
+// instead of crashing or writing what cannot be read back.
+TEST_F(CryptoManager, UnavailableAndAuthenticatedCiphersAreRefused)
+{
+    struct Case
+    {
+        const char* cipher;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bf-cbc", "is not available"},          {"bf-ecb", "is not available"},
+        {"des-cbc", "is not available"},         {"cast5-cbc", "is not available"},
+        {"rc2-cbc", "is not available"},         {"rc4", "is not available"},
+        {"seed-cbc", "is not available"},        {"aes-128-gcm", "is an authenticated mode"},
+        {"aes-256-ccm", "is an authenticated mode"}, {"aes-128-ocb", "is an authenticated mode"},
+        {"chacha20-poly1305", "is an authenticated mode"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cipher);
+        m_log->Clear();
+        HostCryptoManager manager(c.cipher, kPassPhrase);
+        EXPECT_EQ(manager.encrypt("text"), "");
+        EXPECT_EQ(manager.decrypt("dGV4dA=="), "");
+        const auto lines = m_log->Texts();
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string tail = std::string("Cipher ") + c.cipher + " " + c.reason;
+        EXPECT_EQ(lines[0].rfind("C_CryptoManager::encrypt: POCO EXCEPTION: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("C_CryptoManager::decrypt: POCO EXCEPTION: ", 0), 0u) << lines[1];
+        EXPECT_NE(lines[0].find(tail), std::string::npos) << lines[0];
+    }
+    // Modes that need no tag still work, a stream mode among them.
+    for (const char* cipher : {"aes-128-ctr", "aes-192-cfb", "camellia-128-cbc"})
+    {
+        HostCryptoManager manager(cipher, kPassPhrase);
+        EXPECT_EQ(manager.decrypt(manager.encrypt("text")), "text") << cipher;
+    }
+}

@@ -44,7 +44,9 @@ TEST(PrivateHeap, BlocksAreZeroFilledAlignedAndReusedOnceFreed)
         auto* again = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, size));
         ASSERT_NE(again, nullptr);
         if (size <= 1024)
+        {
             EXPECT_EQ(again, block) << "the freed block is the next one of its size";
+        }
         for (SIZE_T i = 0; i < size; ++i)
             ASSERT_EQ(again[i], 0) << size << " at " << i;
         ASSERT_TRUE(HeapFree(heap, 0, again));

@@ -40,7 +40,9 @@ TEST(SgmlString, SeekSubstringFindsOnlyMatchesFollowedByMoreText)
         const char* position = nullptr;
         EXPECT_EQ(slice.SeekSubstring(c.sought, position), c.status) << c.slice << " / " << (c.sought ? c.sought : "null");
         if (c.sought)
+        {
             EXPECT_EQ(position - text.Begin(), c.offset) << c.slice;
+        }
     }
 }
 

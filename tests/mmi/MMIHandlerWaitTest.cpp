@@ -377,7 +377,9 @@ TEST_F(MMIHandlerWait, EnvironmentMovesWaitForOpenedSessionsFirst)
         EXPECT_EQ(messages[0].m_sMessage, R"(@P72-ENGINE@\n@P75-ENGINE@\n@T-@\+Bravo@\n@T-@\+Alpha@\n@P73-ENGINE)");
         EXPECT_EQ(messages[0].m_sView, "MAIN");
         if (c.m_uiMessages == 2)
+        {
             EXPECT_EQ(messages[1].m_sMessage, "@P102-ENGINE");
+        }
         EXPECT_TRUE(display.Lists().empty());
     }
 }

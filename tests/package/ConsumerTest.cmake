@@ -13,11 +13,22 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install "${VELCORE_BINARY_DIR}" --prefix "${prefix}")
 
+# Public headers only: the halves of one operating system stay out.
+file(GLOB_RECURSE implementation_headers "${prefix}/include/*_POSIX.h" "${prefix}/include/*_WIN32.h")
+if(implementation_headers)
+  message(FATAL_ERROR "implementation headers installed: ${implementation_headers}")
+endif()
+foreach(installed include/velcore/Version.h share/man/man1/velcore.1)
+  if(NOT EXISTS "${prefix}/${installed}")
+    message(FATAL_ERROR "${installed} is not installed")
+  endif()
+endforeach()
+
 run(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE_DIR}" -B "${WORK_DIR}/consumer"
     "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/consumer")
 run("${WORK_DIR}/consumer/velcore_consumer")
-if(NOT LAST_OUTPUT MATCHES "items=2 visible=1")
+if(NOT LAST_OUTPUT MATCHES "velcore [0-9]+\\.[0-9]+\\.[0-9]+ items=2 visible=1")
   message(FATAL_ERROR "unexpected consumer output: ${LAST_OUTPUT}")
 endif()
 
@@ -30,11 +41,14 @@ if(PKG_CONFIG)
   run(${PKG_CONFIG} --cflags --libs velcore)
   string(STRIP "${LAST_OUTPUT}" flags)
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  get_filename_component(libdir "${pc_dir}" DIRECTORY)
+  # As the README shows: the run-time linker finds the libraries through
+  # the rpath named from the package's libdir.
+  run(${PKG_CONFIG} --variable=libdir velcore)
+  string(STRIP "${LAST_OUTPUT}" libdir)
   run(${CXX} -std=c++17 "${CONSUMER_SOURCE_DIR}/main.cpp" ${flags} "-Wl,-rpath,${libdir}"
       -o "${WORK_DIR}/pkgconfig_consumer")
   run("${WORK_DIR}/pkgconfig_consumer")
-  if(NOT LAST_OUTPUT MATCHES "items=2 visible=1")
+  if(NOT LAST_OUTPUT MATCHES "velcore [0-9]+\\.[0-9]+\\.[0-9]+ items=2 visible=1")
     message(FATAL_ERROR "unexpected pkg-config consumer output: ${LAST_OUTPUT}")
   endif()
 endif()

@@ -310,7 +310,9 @@ TEST(Win32Process, SnapshotLeavesOutKernelThreads)
     children >> child;
     EXPECT_FALSE(SnapshotHas(2));
     if (child)
+    {
         EXPECT_FALSE(SnapshotHas(child)) << "kernel thread " << child;
+    }
 }
 
 TEST(Win32Process, NoVirtualDosMachineAndNoWindowsWithoutADisplay)

@@ -1,9 +1,9 @@
 #pragma once
-// Internal to the POSIX Windows layer: the layout of a private heap and the
-// common cases of HeapAlloc and HeapFree, inline so that a caller in another
-// library reaches them without a call into this one. Everything else (a new
-// slab or chunk, large blocks, refusals, errors, locking) is left to the
-// exported slow paths.
+// Part of heap.h (the POSIX Windows layer): the layout of a private heap
+// and the common cases of HeapAlloc and HeapFree, inline so that a caller
+// in another library reaches them without a call into this one. Everything
+// else (a new slab or chunk, large blocks, refusals, errors, locking) is
+// left to the exported slow paths.
 #include <win32/types.h>
 
 #include <atomic>

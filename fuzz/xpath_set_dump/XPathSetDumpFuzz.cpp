@@ -1,0 +1,178 @@
+// SetData with arbitrary values on arbitrary nodes of C_FileConfig, then
+// Dump and load again. Input: the XPath expression, a line feed, the value,
+// a line feed, then the document. Whatever SetData takes, Dump writes a
+// file that loads; the node the expression selected reads back the value
+// set; and a second Dump of the reloaded file writes the same bytes, but for
+// blank space between tags. A text node set to blank space may vanish
+// instead: load drops ignorable blanks.
+#include <velcore/C_FileConfig.h>
+
+#include <Poco/AutoPtr.h>
+#include <Poco/Logger.h>
+#include <Poco/NullChannel.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_sInput;
+std::string g_sFirst;
+std::string g_sSecond;
+
+void Silent(void*, const char*, ...) {}
+void SilentStructured(void*, xmlErrorPtr) {}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+[[noreturn]] void Finding(const char* what)
+{
+    std::fprintf(stderr, "finding: %s\n", what);
+    std::abort();
+}
+
+// text without the blank space between a ">" and the next "<": load drops
+// such blanks, so they are no content to compare.
+std::string WithoutBlanksBetweenTags(const std::string& text)
+{
+    std::string kept;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '>')
+        {
+            const std::size_t next = text.find_first_not_of(" \t\r\n", i + 1);
+            kept += '>';
+            if (next != std::string::npos && text[next] == '<')
+            {
+                i = next - 1;
+                continue;
+            }
+            continue;
+        }
+        kept += text[i];
+    }
+    return kept;
+}
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Whether xpath selects exactly one node in document, as load parses it.
+// unique receives a path that selects that node alone (xmlGetNodePath's,
+// when it selects the node again: it cuts long names), or stays empty;
+// isText tells whether the node is a text node.
+bool SelectsOne(const std::string& path, const std::string& xpath, std::string& unique, bool& isText)
+{
+    xmlKeepBlanksDefault(0);
+    xmlDoc* document = xmlParseFile(path.c_str());
+    if (!document)
+        return false;
+    bool one = false;
+    xmlXPathContext* context = xmlXPathNewContext(document);
+    auto evaluate = [&](const std::string& expression) -> xmlNode* {
+        xmlNode* node = nullptr;
+        if (xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), context))
+        {
+            if (result->type == XPATH_NODESET && result->nodesetval && result->nodesetval->nodeNr == 1)
+                node = result->nodesetval->nodeTab[0];
+            xmlXPathFreeObject(result);
+        }
+        return node;
+    };
+    if (context)
+    {
+        if (xmlNode* node = evaluate(xpath))
+        {
+            one = true;
+            isText = node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+            if (xmlChar* name = xmlGetNodePath(node))
+            {
+                const std::string candidate = reinterpret_cast<const char*>(name);
+                xmlFree(name);
+                if (evaluate(candidate) == node)
+                    unique = candidate;
+            }
+        }
+        xmlXPathFreeContext(context);
+    }
+    xmlFreeDoc(document);
+    return one;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    xmlSetGenericErrorFunc(nullptr, Silent);
+    xmlSetStructuredErrorFunc(nullptr, SilentStructured);
+    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
+    Poco::Logger::root().setChannel(channel);
+    Poco::Logger::setChannel("", channel);
+    const std::string directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string stem = directory + "/xpath_set_dump_fuzz." + std::to_string(getpid());
+    g_sInput = stem + ".in.xml";
+    g_sFirst = stem + ".first.xml";
+    g_sSecond = stem + ".second.xml";
+    std::atexit([] {
+        std::remove(g_sInput.c_str());
+        std::remove(g_sFirst.c_str());
+        std::remove(g_sSecond.c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t first = input.find('\n');
+    if (first == std::string::npos)
+        return 0;
+    const std::size_t second = input.find('\n', first + 1);
+    if (second == std::string::npos)
+        return 0;
+    const std::string xpath = input.substr(0, first);
+    const std::string value = input.substr(first + 1, second - first - 1);
+    std::ofstream(g_sInput, std::ios::binary | std::ios::trunc) << input.substr(second + 1);
+
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    if (!config.load(g_sInput))
+        return 0;
+    bool isText = false;
+    std::string unique;
+    const bool one = SelectsOne(g_sInput, xpath, unique, isText);
+    if (!config.SetData(xpath, value))
+        return 0;
+    if (!one)
+        Finding("SetData took an expression that does not select exactly one node");
+    if (!config.Dump(g_sFirst))
+        Finding("Dump refused what SetData took");
+    if (!config.load(g_sFirst))
+        Finding("the dumped file does not load");
+    std::string read;
+    const bool found = !unique.empty() && config.GetData(unique, read);
+    if (isText && IsBlank(value) && !found)
+        return 0;
+    if (!unique.empty() && (!found || read != value))
+        Finding("the node does not read back the value set");
+    if (!config.Dump(g_sSecond))
+        Finding("the reloaded document cannot be dumped");
+    if (WithoutBlanksBetweenTags(ReadFile(g_sFirst)) != WithoutBlanksBetweenTags(ReadFile(g_sSecond)))
+        Finding("a second dump differs from the first");
+    return 0;
+}

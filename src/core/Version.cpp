@@ -1,0 +1,11 @@
+#include <velcore/Version.h>
+
+const char* GetVelcoreVersion()
+{
+    return VELCORE_VERSION_STRING;
+}
+
+int GetVelcoreVersionNumber()
+{
+    return VELCORE_VERSION;
+}
