@@ -2,6 +2,7 @@
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
+#include <win32/procstat_POSIX.h>
 
 #include <algorithm>
 #include <charconv>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -93,29 +95,14 @@ bool NameWithoutExecutableLink(DWORD pid, std::string& name)
 {
     char path[48];
     ProcPath(path, pid, "stat");
-    const std::string stat = ReadProcFile(path);
-    // "pid (comm) state ppid pgrp session tty tpgid flags ...": comm may
-    // hold spaces and parentheses.
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
+    velwin32::detail::ProcStat stat;
+    if (!velwin32::detail::ParseProcStat(ReadProcFile(path), stat))
         return false;
-    const char state = stat[close + 2];
-    if (state == 'Z' || state == 'X' || state == 'x')
+    if (stat.m_cState == 'Z' || stat.m_cState == 'X' || stat.m_cState == 'x')
         return false;
-    const char* p = stat.c_str() + close + 3;
-    unsigned long flags = 0;
-    for (int field = 0; field < 6 && *p; ++field) // ppid, pgrp, session, tty, tpgid, then flags
-    {
-        char* end = nullptr;
-        flags = std::strtoul(p, &end, 10);
-        if (end == p)
-            break;
-        p = end;
-    }
-    if (flags & kKernelThreadFlag)
+    if (stat.m_ulFlags & kKernelThreadFlag)
         return false;
-    name = stat.substr(open + 1, close - open - 1);
+    name = stat.m_sComm;
     ProcPath(path, pid, "cmdline");
     const std::string commandLine = ReadProcFile(path);
     const std::string argv0 = BaseName(commandLine.c_str()); // up to the first NUL
@@ -159,9 +146,11 @@ bool ReadProcess(DWORD pid, const std::vector<DWORD>& kernelThreads, std::string
     return !name.empty() || NameWithoutExecutableLink(pid, name);
 }
 
-SnapshotObject* SnapshotFromHandle(HANDLE handle)
+// The reference keeps the snapshot alive while it is read, even if another
+// thread closes the handle meanwhile.
+std::shared_ptr<SnapshotObject> SnapshotFromHandle(HANDLE handle)
 {
-    auto* snapshot = dynamic_cast<SnapshotObject*>(velwin32::ObjectFromHandle(handle));
+    auto snapshot = std::dynamic_pointer_cast<SnapshotObject>(velwin32::ObjectFromHandle(handle));
     if (!snapshot)
         SetLastError(ERROR_INVALID_HANDLE);
     return snapshot;
@@ -230,15 +219,15 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD)
 
 BOOL Process32FirstW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
     if (!snapshot)
         return FALSE;
     snapshot->m_uiNext = 0;
-    return CopyEntry(snapshot, lppe);
+    return CopyEntry(snapshot.get(), lppe);
 }
 
 BOOL Process32NextW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
-    return snapshot ? CopyEntry(snapshot, lppe) : FALSE;
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
+    return snapshot ? CopyEntry(snapshot.get(), lppe) : FALSE;
 }
