@@ -9,7 +9,6 @@
 
 #include <Poco/NumberParser.h>
 #include <Poco/String.h>
-#include <Poco/UnicodeConverter.h>
 
 #include <iostream>
 
@@ -28,8 +27,7 @@ bool ProcessesNamed(const std::string& name, std::vector<DWORD>& ids)
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
     {
-        std::string executable;
-        Poco::UnicodeConverter::convert(std::wstring(entry.szExeFile), executable);
+        const std::string executable = WideToTerminal(entry.szExeFile);
         if (entry.th32ProcessID != GetCurrentProcessId() && Poco::icompare(executable, name) == 0)
             ids.push_back(entry.th32ProcessID);
     }

@@ -14,4 +14,7 @@ std::string ToLibrary(const std::string& terminal);
 // A text of the library for the terminal.
 std::string ToTerminal(const std::string& ansi);
 
+// A wide text of the system (a snapshot name) for the terminal.
+std::string WideToTerminal(const std::wstring& wide);
+
 } // namespace velcore_tool

@@ -14,4 +14,9 @@ std::string ToTerminal(const std::string& ansi)
     return velwin32::Windows1252ToUtf8(ansi);
 }
 
+std::string WideToTerminal(const std::wstring& wide)
+{
+    return velwin32::WideToUtf8(wide);
+}
+
 } // namespace velcore_tool

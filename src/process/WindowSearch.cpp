@@ -27,9 +27,7 @@ bool StartsWith(const std::wstring& text, const std::wstring& prefix)
 // process manager.
 std::wstring WideTitle(const std::string& title)
 {
-    std::wstring wide;
-    Poco::UnicodeConverter::convert(velwin32::IsUtf8(title) ? title : velwin32::Windows1252ToUtf8(title), wide);
-    return wide;
+    return velwin32::Utf8ToWide(velwin32::IsUtf8(title) ? title : velwin32::Windows1252ToUtf8(title));
 }
 
 } // namespace

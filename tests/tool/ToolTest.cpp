@@ -496,6 +496,8 @@ TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
     CommandResult result = Tool({"proc", "find", "caf\xC3\xA9", std::to_string(running.Pid())});
     EXPECT_EQ(result.m_sOut, "running\n") << result.m_sErr;
     EXPECT_EQ(result.m_iStatus, 0);
+    result = Tool({"proc", "find", "CAF\xC3\xA9"});
+    EXPECT_NE(result.m_sOut.find(std::to_string(running.Pid()) + "\n"), std::string::npos) << result.m_sOut;
 
     ASSERT_EQ(mkdir(dir.File("\xC3\xA9").c_str(), 0755), 0);
     result = Tool({"proc", "launch", cafe + " args " + dir.File("args") + " \"\xC3\xA9 \xE2\x82\xAC\"", "--wait", "-1",
