@@ -587,7 +587,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
 
 BOOL ReleaseMutex(HANDLE hMutex)
 {
-    auto* mutex = dynamic_cast<MutexObject*>(velwin32::ObjectFromHandle(hMutex));
+    // The reference keeps the mutex mapped while it is released, even if
+    // another thread closes the handle meanwhile.
+    const auto mutex = std::dynamic_pointer_cast<MutexObject>(velwin32::ObjectFromHandle(hMutex));
     if (!mutex)
     {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -2,6 +2,7 @@
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
+#include <win32/procstat_POSIX.h>
 
 #include <algorithm>
 
@@ -73,45 +74,31 @@ std::string ExecutableName(const std::string& directory, const std::string& comm
 bool ReadProcess(DWORD pid, const char* name, PROCESSENTRY32W& entry)
 {
     const std::string directory = std::string("/proc/") + name;
-    const std::string stat = ReadProcFile((directory + "/stat").c_str());
-    // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
+    velwin32::detail::ProcStat stat;
+    if (!velwin32::detail::ParseProcStat(ReadProcFile((directory + "/stat").c_str()), stat))
         return false;
-    const char state = stat[close + 2];
-    if (state == 'Z' || state == 'X' || state == 'x')
+    if (stat.m_cState == 'Z' || stat.m_cState == 'X' || stat.m_cState == 'x')
         return false;
-    const std::string comm = stat.substr(open + 1, close - open - 1);
-    // Fields after the state: 4 ppid ... 20 num_threads.
-    std::vector<long> fields;
-    const char* p = stat.c_str() + close + 3;
-    while (*p && fields.size() < 18)
-    {
-        char* end = nullptr;
-        fields.push_back(std::strtol(p, &end, 10));
-        if (end == p)
-            break;
-        p = end;
-    }
     std::memset(&entry, 0, sizeof entry);
     entry.dwSize = sizeof entry;
     entry.th32ProcessID = pid;
-    entry.th32ParentProcessID = fields.size() > 0 ? static_cast<DWORD>(fields[0]) : 0;
-    entry.cntThreads = fields.size() > 16 ? static_cast<DWORD>(fields[16]) : 1;
+    entry.th32ParentProcessID = stat.m_dwParentPid;
+    entry.cntThreads = stat.m_dwThreads;
     entry.pcPriClassBase = 8; // normal priority class
 
     // The name is UTF-8 on disk; a byte that is no UTF-8 gives U+FFFD.
-    const std::wstring wide = velwin32::Utf8ToWide(ExecutableName(directory, comm));
+    const std::wstring wide = velwin32::Utf8ToWide(ExecutableName(directory, stat.m_sComm));
     const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
     std::wmemcpy(entry.szExeFile, wide.data(), length);
     entry.szExeFile[length] = L'\0';
     return true;
 }
 
-SnapshotObject* SnapshotFromHandle(HANDLE handle)
+// The reference keeps the snapshot alive while it is read, even if another
+// thread closes the handle meanwhile.
+std::shared_ptr<SnapshotObject> SnapshotFromHandle(HANDLE handle)
 {
-    auto* snapshot = dynamic_cast<SnapshotObject*>(velwin32::ObjectFromHandle(handle));
+    auto snapshot = std::dynamic_pointer_cast<SnapshotObject>(velwin32::ObjectFromHandle(handle));
     if (!snapshot)
         SetLastError(ERROR_INVALID_HANDLE);
     return snapshot;
@@ -164,15 +151,15 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD)
 
 BOOL Process32FirstW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
     if (!snapshot)
         return FALSE;
     snapshot->m_uiNext = 0;
-    return CopyEntry(snapshot, lppe);
+    return CopyEntry(snapshot.get(), lppe);
 }
 
 BOOL Process32NextW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
-    return snapshot ? CopyEntry(snapshot, lppe) : FALSE;
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
+    return snapshot ? CopyEntry(snapshot.get(), lppe) : FALSE;
 }

@@ -1,5 +1,6 @@
 #include <velcore/C_FileConfigXML.h>
 
+#include "config/DomTextParser.h"
 #include "config/NodePathList.h"
 #include "config/ReplaceFileContent.h"
 #include "config/XmlCharacters.h"
@@ -156,7 +157,7 @@ bool C_FileConfigXML::load(const std::string& xmlText)
 {
     try
     {
-        Poco::XML::Document* document = m_oParser.parseString(xmlText);
+        Poco::XML::Document* document = velcore::ParseDomText(xmlText);
         if (m_pDocument)
             m_pDocument->release();
         m_pDocument = document;

@@ -1,8 +1,11 @@
 #include "document/ElementTree.h"
 
+#include <velcore/XMLElement.h>
+
 #include <VelCtxt/SetOfStrings.h>
 
 #include <string>
+#include <utility>
 
 namespace velcore {
 
@@ -39,17 +42,65 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level)
         element.m_pSon->Element2Str(lines, level + 1);
 }
 
-void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
-{
-    delete element.m_pAttribut;
-    element.m_pAttribut = nullptr;
-    delete element.m_pContent;
-    element.m_pContent = nullptr;
+namespace {
 
-    Element* brother = element.m_pBrother;
+// The five parts of an element, taken out of its fields.
+struct Parts
+{
+    ElementString* m_pMarkup = nullptr;
+    ElementString* m_pAttribut = nullptr;
+    ElementString* m_pContent = nullptr;
+    Element* m_pBrother = nullptr;
+    Element* m_pSon = nullptr;
+};
+
+Parts TakeParts(Element& element)
+{
+    Parts parts{element.m_pMarkup, element.m_pAttribut, element.m_pContent, element.m_pBrother, element.m_pSon};
+    element.m_pMarkup = nullptr;
+    element.m_pAttribut = nullptr;
+    element.m_pContent = nullptr;
     element.m_pBrother = nullptr;
+    element.m_pSon = nullptr;
+    return parts;
+}
+
+// One part of element, taken out of its field.
+Parts TakePart(Element& element, ElementPart part)
+{
+    Parts parts;
+    switch (part)
+    {
+    case kMarkupPart:
+        std::swap(parts.m_pMarkup, element.m_pMarkup);
+        break;
+    case kAttributPart:
+        std::swap(parts.m_pAttribut, element.m_pAttribut);
+        break;
+    case kContentPart:
+        std::swap(parts.m_pContent, element.m_pContent);
+        break;
+    case kBrotherPart:
+        std::swap(parts.m_pBrother, element.m_pBrother);
+        break;
+    case kSonPart:
+        std::swap(parts.m_pSon, element.m_pSon);
+        break;
+    }
+    return parts;
+}
+
+void DestroyParts(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
+{
+    delete parts.m_pAttribut;
+    delete parts.m_pContent;
+
+    Element* brother = parts.m_pBrother;
     while (brother)
     {
+        // A brother with copies keeps for them what they share, the rest
+        // of the chain included.
+        LeaveCopyGroup(*brother);
         Element* next = brother->m_pBrother;
         delete brother->m_pSon;
         brother->m_pSon = nullptr;
@@ -60,10 +111,52 @@ void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brot
         brother = next;
     }
 
-    delete element.m_pSon;
-    element.m_pSon = nullptr;
-    delete element.m_pMarkup;
-    element.m_pMarkup = nullptr;
+    delete parts.m_pSon;
+    delete parts.m_pMarkup;
+}
+
+} // namespace
+
+void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
+{
+    LeaveCopyGroup(element);
+    DestroyParts(TakeParts(element), beforeBrotherDies);
+}
+
+void ReleasePart(Element& element, ElementPart part)
+{
+    if (!PartOf(element, part))
+        return;
+    const bool shared = IsSharedWithCopy(element, part);
+    const Parts released = TakePart(element, part);
+    if (!shared)
+        DestroyParts(released, &ClearXmlBuilderData);
+}
+
+void AssignParts(Element& element, const Element& other)
+{
+    if (&element == &other)
+        return;
+    LeaveCopyGroup(element);
+    Parts old = TakeParts(element);
+    element.m_pMarkup = other.m_pMarkup;
+    element.m_pAttribut = other.m_pAttribut;
+    element.m_pContent = other.m_pContent;
+    element.m_pBrother = other.m_pBrother;
+    element.m_pSon = other.m_pSon;
+    JoinCopyGroup(other, element);
+    // What element takes again is not for destruction.
+    if (old.m_pMarkup == element.m_pMarkup)
+        old.m_pMarkup = nullptr;
+    if (old.m_pAttribut == element.m_pAttribut)
+        old.m_pAttribut = nullptr;
+    if (old.m_pContent == element.m_pContent)
+        old.m_pContent = nullptr;
+    if (old.m_pBrother == element.m_pBrother)
+        old.m_pBrother = nullptr;
+    if (old.m_pSon == element.m_pSon)
+        old.m_pSon = nullptr;
+    DestroyParts(old, &ClearXmlBuilderData);
 }
 
 void AssignBrotherAndSon(Element& element, const Element& other)
@@ -72,6 +165,12 @@ void AssignBrotherAndSon(Element& element, const Element& other)
         element.m_pBrother->Element::operator=(*other.m_pBrother);
     if (element.m_pSon && other.m_pSon)
         element.m_pSon->Element::operator=(*other.m_pSon);
+}
+
+void ClearXmlBuilderData(Element& element)
+{
+    if (auto* xml = dynamic_cast<XMLElement*>(&element))
+        xml->m_pBuilderData = nullptr;
 }
 
 } // namespace velcore
