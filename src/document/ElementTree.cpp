@@ -1,4 +1,5 @@
 #include "document/ElementTree.h"
+#include "document/PrivateHeap.h"
 
 #include <velcore/XMLElement.h>
 
@@ -90,7 +91,7 @@ Parts TakePart(Element& element, ElementPart part)
     return parts;
 }
 
-void DestroyParts(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
+void DestroyPartsNow(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
 {
     delete parts.m_pAttribut;
     delete parts.m_pContent;
@@ -113,6 +114,26 @@ void DestroyParts(const Parts& parts, void (*beforeBrotherDies)(Element& brother
 
     delete parts.m_pSon;
     delete parts.m_pMarkup;
+}
+
+// The outermost walk of a thread keeps the waiting releases in its frame;
+// not inlined, so the walks nested in it do not carry that space.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void DestroyPartsGroupingReleases(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
+{
+    const DeferredReleases releases;
+    DestroyPartsNow(parts, beforeBrotherDies);
+}
+
+// A tree's nodes and strings go back to their heaps in groups.
+void DestroyParts(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
+{
+    if (DeferredReleases::Active())
+        DestroyPartsNow(parts, beforeBrotherDies);
+    else
+        DestroyPartsGroupingReleases(parts, beforeBrotherDies);
 }
 
 } // namespace
