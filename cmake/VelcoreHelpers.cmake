@@ -76,6 +76,7 @@ function(velcore_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
     benchmark::benchmark Threads::Threads ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench/common")
 endfunction()
 
 # velcore_add_fuzz(<name> SOURCES ... [LIBS ...]) : a libFuzzer target (clang).
@@ -85,4 +86,14 @@ function(velcore_add_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform ${ARG_LIBS})
+endfunction()
+
+# velcore_bind_locally(<target>): a shared library's own calls to the
+# functions it exports go straight to them, not through the PLT: nothing
+# outside may replace them (ELF only; DLLs bind so anyway).
+function(velcore_bind_locally target)
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition -fno-plt)
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
 endfunction()

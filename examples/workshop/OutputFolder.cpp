@@ -41,7 +41,7 @@ std::string OutputFolder::FilePath(const std::string& name) const
     return Poco::Path(Poco::Path(m_sPath + "/"), name).toString();
 }
 
-std::unique_ptr<std::ostream> OutputFolder::CreateFile(const std::string& name) const
+std::unique_ptr<std::ostream> OutputFolder::NewFile(const std::string& name) const
 {
     return std::make_unique<OwningStream>(output_file::CreateNew(FilePath(name)));
 }

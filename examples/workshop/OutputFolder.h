@@ -25,7 +25,7 @@ public:
     // A new, empty regular file name in the folder, open for writing.
     // Throws, writing nothing, when name is a symbolic link or another
     // non-regular file, or when the file cannot be created.
-    std::unique_ptr<std::ostream> CreateFile(const std::string& name) const;
+    std::unique_ptr<std::ostream> NewFile(const std::string& name) const;
 
 private:
     explicit OutputFolder(const std::string& path) : m_sPath(path) {}

@@ -120,7 +120,7 @@ int WorkshopApp::main(const std::vector<std::string>&)
         const OutputFolder output =
             m_sOutputDir.empty() ? OutputFolder::CreatePrivate() : OutputFolder::Use(m_sOutputDir);
         const std::string logFile = output.FilePath("velcore.log");
-        logStream = output.CreateFile("velcore.log");
+        logStream = output.NewFile("velcore.log");
         Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new LogChannel(*logStream, m_bVerbose)));
         const Thesaurus thesaurus =
             Thesaurus::Load(Poco::Path(Poco::Path(m_sDataDir + "/"), "thesaurus.ini").toString(), m_bRaw);

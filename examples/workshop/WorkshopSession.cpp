@@ -92,7 +92,7 @@ S_Summary WorkshopSession::Run()
 
     // The diagnostic trace: cells and roles through the trace manager, the
     // headers written by the host.
-    TraceFile trace(summary.m_sTraceFile, m_oSettings.m_oOutput.CreateFile("workshop-trace.xml"));
+    TraceFile trace(summary.m_sTraceFile, m_oSettings.m_oOutput.NewFile("workshop-trace.xml"));
     C_TraceManager& traceManager = C_TraceManager::GetInstance();
     traceManager.SetCategoryEnabled("Content.Cells", true);
     traceManager.SetCategoryEnabled("Content.Role", true);

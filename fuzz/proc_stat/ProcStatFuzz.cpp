@@ -2,8 +2,8 @@
 // Checks: a line is taken exactly when it has a '(' and, after it, a ')'
 // followed by at least two characters; the command name is what lies
 // between the first '(' and the last ')'; the state is the second
-// character after it; the parent and thread fields are the 4th and 20th
-// fields when they are numbers in range.
+// character after it; the parent, flags and thread fields are the 4th, 9th
+// and 20th fields when they are numbers in range.
 //
 // Input: the line, bytes as they are (NULs included).
 #include <win32/procstat_POSIX.h>
@@ -27,7 +27,7 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string line(reinterpret_cast<const char*>(data), size);
-    velwin32::detail::ProcStat stat{"stale", '?', 77, 77};
+    velwin32::detail::ProcStat stat{"stale", '?', 77, 77, 77};
     const bool parsed = velwin32::detail::ParseProcStat(line, stat);
 
     const std::size_t open = line.find('(');
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The fields after the state, up to a NUL, as words of decimal digits
     // with an optional minus sign; a line made only of such words gives
-    // the 4th and the 20th field exactly.
+    // the 4th, the 9th and the 20th field exactly.
     const std::string rest = line.substr(close + 3).c_str();
     std::istringstream words(rest);
     std::vector<std::string> fields;
@@ -60,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const DWORD parent = fields.empty() ? 0 : static_cast<DWORD>(std::strtol(fields[0].c_str(), nullptr, 10));
         const DWORD threads = fields.size() < 17 ? 1 : static_cast<DWORD>(std::strtol(fields[16].c_str(), nullptr, 10));
+        const unsigned long flags =
+            fields.size() < 6 ? 0 : static_cast<unsigned long>(std::strtol(fields[5].c_str(), nullptr, 10));
         Check(stat.m_dwParentPid == parent);
         Check(stat.m_dwThreads == threads);
+        Check(stat.m_ulFlags == flags);
     }
     return 0;
 }

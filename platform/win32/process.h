@@ -156,10 +156,14 @@ VELPLATFORM_API DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 VELPLATFORM_API BOOL AllowSetForegroundWindow(DWORD dwProcessId);
 
 // A snapshot of the running processes (TH32CS_SNAPPROCESS; thread entries
-// are not kept) read from /proc. Zombies and ended processes are left out.
-// The executable file name comes from the exe link, else argv[0], else the
-// kernel's command name, read as UTF-8 (a byte that is no UTF-8 gives
-// U+FFFD). th32ProcessID is ignored. INVALID_HANDLE_VALUE with
+// are not kept) read from /proc. It lists the process ids when it is taken;
+// a walk reads each entry when it first reaches it, and leaves out zombies
+// and processes that ended meanwhile. Kernel threads are left out too: they
+// are not processes (Windows lists none of its own kernel's threads). An
+// entry holds the process id and the executable file name: from the exe
+// link, else argv[0], else the kernel's command name, read as UTF-8 (a byte
+// that is no UTF-8 gives U+FFFD); the other fields are 0, pcPriClassBase 8.
+// th32ProcessID is ignored. INVALID_HANDLE_VALUE with
 // the last error set when /proc cannot be read. Close with CloseHandle.
 VELPLATFORM_API HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);
 // The first or next entry; lppe->dwSize must be sizeof(PROCESSENTRY32W)

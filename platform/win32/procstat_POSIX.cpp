@@ -15,9 +15,10 @@ bool ParseProcStat(const std::string& line, ProcStat& stat)
     stat.m_cState = line[close + 2];
     stat.m_dwParentPid = 0;
     stat.m_dwThreads = 1;
+    stat.m_ulFlags = 0;
 
-    // The fields after the state: 4 ppid ... 20 num_threads, that is the
-    // first and the 17th. The line may hold a NUL: c_str() ends it there.
+    // The fields after the state: 4 ppid ... 9 flags ... 20 num_threads,
+    // that is the first, the 6th and the 17th. The line may hold a NUL: c_str() ends it there.
     const char* p = line.c_str() + close + 3;
     for (int field = 4; field <= 20 && *p; ++field)
     {
@@ -27,6 +28,8 @@ bool ParseProcStat(const std::string& line, ProcStat& stat)
             break;
         if (field == 4)
             stat.m_dwParentPid = static_cast<DWORD>(value);
+        else if (field == 9)
+            stat.m_ulFlags = static_cast<unsigned long>(value);
         else if (field == 20)
             stat.m_dwThreads = static_cast<DWORD>(value);
         p = end;

@@ -14,6 +14,7 @@ struct ProcStat
     char m_cState;           // R, S, D, Z, X, ...
     DWORD m_dwParentPid;     // field 4; 0 when missing
     DWORD m_dwThreads;       // field 20; 1 when missing
+    unsigned long m_ulFlags; // field 9, the kernel's flags of the task; 0 when missing
 };
 
 // Parses "pid (comm) state ppid ... num_threads ...". comm runs from the

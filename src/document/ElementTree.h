@@ -20,7 +20,9 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level);
 // called on each brother once its links are cleared), its son, its markup.
 // The brother chain is walked, not recursed into. Parts that a copy of
 // element still holds are left to that copy (see ElementSharing.h); the
-// fields are null afterwards.
+// fields are null afterwards. The memory of what it destroys goes back to
+// the private heaps in groups (DeferredReleases), all of it before the
+// outermost walk returns.
 void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother));
 
 // The copying assignment of an element from another tree: other's brother

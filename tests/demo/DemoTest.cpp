@@ -148,7 +148,9 @@ TEST(Demo, WritesIntoANewPrivateFolderEachRun)
     std::vector<std::string> folders;
     for (int run = 0; run < 2; ++run)
     {
-        const CommandResult result = Demo({}, "", {{"TMPDIR", temp.Path() + "/"}});
+        // The temporary folder as POSIX (TMPDIR) and Windows (TMP, TEMP) name it.
+        const std::string tempPath = temp.Path() + "/";
+        const CommandResult result = Demo({}, "", {{"TMPDIR", tempPath}, {"TMP", tempPath}, {"TEMP", tempPath}});
         ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
         std::smatch match;
         ASSERT_TRUE(std::regex_search(result.m_sOut, match, std::regex("writing into ([^\n]+)\n"))) << result.m_sOut;

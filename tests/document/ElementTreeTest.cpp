@@ -136,6 +136,60 @@ TYPED_TEST(ElementTree, DestroyingTheRootFreesEveryNodeAndStringAndTheHeaps)
     delete again;
 }
 
+// A node whose destructor makes a new node while its tree is destroyed.
+template <class Family>
+class MakesANodeWhenItGoes : public Family::ElementType
+{
+public:
+    MakesANodeWhenItGoes(Family& family, Element*& made) : m_rFamily(family), m_rMade(made) {}
+    ~MakesANodeWhenItGoes() override { m_rMade = m_rFamily.Node("LATE"); }
+
+private:
+    Family& m_rFamily;
+    Element*& m_rMade;
+};
+
+// A big tree (more nodes than a walk gathers at once), with a node of the
+// other family and a node that makes another while it goes: every node and
+// string is given back by the time the root's destruction returns.
+TYPED_TEST(ElementTree, ABigMixedTreeGivesEverythingBackWhenItsRootGoes)
+{
+    using ElementType = typename TestFixture::ElementType;
+    using StringType = typename TestFixture::StringType;
+    using OtherFamily = typename std::conditional<std::is_same<TypeParam, velcore_test::SgmlFamily>::value,
+                                                  velcore_test::XmlFamily, velcore_test::SgmlFamily>::type;
+    OtherFamily other;
+    Element* made = nullptr;
+    Element* root = this->family.Node("ROOT");
+    for (int i = 0; i < 400; ++i)
+    {
+        Element* son = AddSon(root, this->family.Node("SON"));
+        this->family.SetAttribute(son, "n=" + std::to_string(i));
+        this->family.SetContent(AddSon(son, this->family.Node("LEAF")), "c");
+        if (i == 200)
+        {
+            AddSon(son, other.Node("FOREIGN"));
+            AddSon(son, new MakesANodeWhenItGoes<TypeParam>(this->family, made));
+        }
+    }
+    EXPECT_EQ(ElementType::GetLiveCount(), 1 + 400 * 2 + 1);
+    EXPECT_EQ(OtherFamily::ElementType::GetLiveCount(), 1);
+
+    delete root;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ElementType::GetLiveCount(), 1) << "only the node made during the walk";
+    EXPECT_EQ(StringType::GetLiveCount(), 1);
+    EXPECT_EQ(OtherFamily::ElementType::GetLiveCount(), 0);
+    EXPECT_EQ(OtherFamily::StringType::GetLiveCount(), 0);
+    EXPECT_EQ(OtherFamily::ElementType::GetHeap(), nullptr);
+    EXPECT_TRUE(made->IsMarkupEqual("LATE"));
+    delete made;
+    EXPECT_EQ(ElementType::GetLiveCount(), 0);
+    EXPECT_EQ(StringType::GetLiveCount(), 0);
+    EXPECT_EQ(ElementType::GetHeap(), nullptr);
+    EXPECT_EQ(StringType::GetHeap(), nullptr);
+}
+
 TYPED_TEST(ElementTree, CopiesShareAndAssignmentFromAnotherTreeReachesBrotherAndSon)
 {
     using ElementType = typename TestFixture::ElementType;
