@@ -26,12 +26,18 @@ function(velcore_collect_sources out root)
 endfunction()
 
 # velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
-#                  [RESOURCE_LOCK ...])
+#                  [LOCALES ...] [RESOURCE_LOCK ...])
 # One GoogleTest executable; its tests are discovered when ctest runs.
 # Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
+# With LOCALES, every test runs once under each locale, as "<test>/<locale>":
+# LC_ALL names it, and the executable takes it over before main, as a host
+# that calls setlocale(LC_ALL, "") does (tests/support/locale/).
 # Tests that share a RESOURCE_LOCK name never run at the same time.
 function(velcore_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES;RESOURCE_LOCK" ${ARGN})
+  if(ARG_LOCALES)
+    list(APPEND ARG_SOURCES "${PROJECT_SOURCE_DIR}/tests/support/locale/LocaleFromEnvironment.cpp")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
     velcore_test_support GTest::gtest GTest::gtest_main Threads::Threads ${ARG_LIBS})
@@ -43,16 +49,29 @@ function(velcore_add_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  if(ARG_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
-  endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${properties})
+  if(NOT ARG_LOCALES)
+    if(ARG_ENVIRONMENT)
+      list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties})
+    return()
+  endif()
+  foreach(locale IN LISTS ARG_LOCALES)
+    string(MAKE_C_IDENTIFIER "${locale}" suffix)
+    set(environment "LC_ALL=${locale}" ${ARG_ENVIRONMENT})
+    gtest_discover_tests(${name}
+      TEST_SUFFIX "/${locale}"
+      TEST_LIST "${name}_${suffix}_TESTS"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${properties} ENVIRONMENT "${environment}")
+  endforeach()
 endfunction()
 
 # velcore_add_bench(<name> SOURCES ... [LIBS ...])
@@ -61,6 +80,7 @@ function(velcore_add_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform
     benchmark::benchmark Threads::Threads ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench/common")
 endfunction()
 
 # velcore_add_fuzz(<name> SOURCES ... [LIBS ...]) : a libFuzzer target (clang).
@@ -70,4 +90,14 @@ function(velcore_add_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform ${ARG_LIBS})
+endfunction()
+
+# velcore_bind_locally(<target>): a shared library's own calls to the
+# functions it exports go straight to them, not through the PLT: nothing
+# outside may replace them (ELF only; DLLs bind so anyway).
+function(velcore_bind_locally target)
+  if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -fno-semantic-interposition -fno-plt)
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
+  endif()
 endfunction()

@@ -6,9 +6,7 @@ file(COPY_FILE "${DATA}" "${config}")
 
 function(expect rc_expected pattern)
   execute_process(COMMAND ${EMULATOR} "${EXAMPLE}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  # Windows programs write text lines ended by "\r\n".
   string(REPLACE "\r\n" "\n" out "${out}")
-  string(REPLACE "\r\n" "\n" err "${err}")
   if(NOT rc EQUAL rc_expected OR NOT "${out}${err}" MATCHES "${pattern}")
     message(FATAL_ERROR "${EXAMPLE} ${ARGN}: status ${rc}, output:\n${out}${err}")
   endif()

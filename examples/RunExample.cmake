@@ -1,8 +1,8 @@
 # Script mode: runs an example with the arguments after "--" and checks its
-# exit status (STATUS) and that its output matches PATTERN.
-#   cmake -DSTATUS=0 -DPATTERN=regex [-DEMULATOR=RUNNER] -P RunExample.cmake -- PROGRAM [ARG...]
-# EMULATOR runs the program of a cross build (Wine for Windows).
-set(command)
+# exit status (STATUS) and that its output matches PATTERN (line ends as
+# "\n" on every system).
+#   cmake -DSTATUS=0 -DPATTERN=regex [-DEMULATOR=...] -P RunExample.cmake -- PROGRAM [ARG...]
+set(command ${EMULATOR})
 set(after_separator OFF)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(i RANGE ${last})
@@ -12,8 +12,7 @@ foreach(i RANGE ${last})
     set(after_separator ON)
   endif()
 endforeach()
-execute_process(COMMAND ${EMULATOR} ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-# Windows programs write text lines ended by "\r\n".
+execute_process(COMMAND ${command} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(REPLACE "\r\n" "\n" out "${out}")
 string(REPLACE "\r\n" "\n" err "${err}")
 if(NOT rc STREQUAL "${STATUS}" OR NOT "${out}${err}" MATCHES "${PATTERN}")

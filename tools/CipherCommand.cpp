@@ -1,6 +1,7 @@
 // velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
 // never comes from the arguments (they are visible to every user).
 #include "Commands.h"
+#include "StandardStreams.h"
 
 #include <velcore/C_CryptoManager.h>
 
@@ -31,6 +32,7 @@ class CipherCommand : public ToolCommand
 public:
     const char* Name() const override { return "cipher"; }
     const char* Summary() const override { return "encrypt or decrypt a text with a named cipher and a pass phrase"; }
+    std::vector<std::string> Options() const override { return {"cipher"}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -40,7 +42,8 @@ public:
                "from the environment variable VELCORE_PASSPHRASE or, when that is not set, from the\n"
                "first line of standard input; never from the arguments; it must not be empty.\n"
                "Without TEXT (or BASE64) the rest of standard input is used, byte for byte. The\n"
-               "decrypted text is written exactly as it was encrypted, with no line feed added.\n";
+               "decrypted text is written exactly as it was encrypted, with no line feed added.\n"
+               "A TEXT that begins with - comes after --.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
@@ -53,13 +56,14 @@ public:
         if (cipher.empty())
             throw ToolError("--cipher NAME is required", true);
 
+        // Standard input counts against --max-input as a whole.
+        const std::size_t maxInput = MaxInput(options);
+        std::size_t used = 0;
         std::string passPhrase;
         if (const char* fromEnvironment = std::getenv("VELCORE_PASSPHRASE"))
             passPhrase = fromEnvironment;
-        else if (!std::getline(std::cin, passPhrase))
+        else if (!ReadStandardInputLine(passPhrase, maxInput, used))
             throw ToolError("no pass phrase: set VELCORE_PASSPHRASE or give it on standard input");
-        if (!passPhrase.empty() && passPhrase.back() == '\r')
-            passPhrase.pop_back();
         if (passPhrase.empty())
             throw ToolError("the pass phrase is empty");
 
@@ -69,7 +73,7 @@ public:
         if (args.size() > 1)
             input = args[1];
         else
-            input.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+            input = ReadStandardInput(maxInput - used);
 
         ToolCryptoManager manager(cipher, passPhrase);
         const std::string result = verb == "encrypt" ? manager.encrypt(input) : manager.decrypt(input);

@@ -105,6 +105,7 @@ class CryptCommand : public ToolCommand
 public:
     const char* Name() const override { return "crypt"; }
     const char* Summary() const override { return "encrypt or decrypt a short text under the library's fixed key"; }
+    std::vector<std::string> Options() const override { return {"size", "hex"}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -117,7 +118,8 @@ public:
                "padded with spaces to a multiple of 16; by default the least such size.\n"
                "Decryption prints the text without the spaces that pad it (trailing spaces of the\n"
                "text itself go too), with every byte that is not a printable character written as\n"
-               "\\xHH and the backslash as \\\\; --hex prints all the decrypted bytes in hexadecimal.\n";
+               "\\xHH and the backslash as \\\\; --hex prints all the decrypted bytes in hexadecimal.\n"
+               "A TEXT that begins with - comes after --: velcore crypt encrypt -- -x\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override

@@ -1,9 +1,9 @@
 # Script mode: writes the manual page OUTPUT from TEMPLATE and the help texts
 # that the tool TOOL prints, so that page and help never differ.
-#   cmake -DTOOL=... [-DEMULATOR=...] -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -P ManPage.cmake
+#   cmake -DTOOL=... -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -P ManPage.cmake
 
 function(tool_output out)
-  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${ARGN}
+  execute_process(COMMAND "${TOOL}" ${ARGN}
     RESULT_VARIABLE rc OUTPUT_VARIABLE text ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "velcore ${ARGN} failed (${rc}): ${err}")

@@ -1,25 +1,51 @@
 // velcore proc find|launch: processes through the process manager.
 #include "Commands.h"
+#include "TerminalText.h"
 
 #include <velcore/C_ProcessManager.h>
 
 #include <VelCtxt/C_Application.h>
+#include <win32/win32.h>
 
 #include <Poco/NumberParser.h>
+#include <Poco/String.h>
 
 #include <iostream>
 
 namespace velcore_tool {
 namespace {
 
+// The ids of the processes whose executable file name is name (compared
+// without regard to case, as the process manager compares), this tool
+// left out; false when the list of processes cannot be read.
+bool ProcessesNamed(const std::string& name, std::vector<DWORD>& ids)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return false;
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    {
+        const std::string executable = WideToTerminal(entry.szExeFile);
+        if (entry.th32ProcessID != GetCurrentProcessId() && Poco::icompare(executable, name) == 0)
+            ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return true;
+}
+
 class ProcCommand : public ToolCommand
 {
 public:
     const char* Name() const override { return "proc"; }
     const char* Summary() const override { return "find a running process, or launch a program"; }
+    std::vector<std::string> Options() const override { return {"wait", "workdir"}; }
     std::string Help() const override
     {
         return "usage:\n"
+               "  velcore proc find NAME             the id of every process whose executable is NAME,\n"
+               "                                    one a line (exit 0), or 'not running' (exit 1)\n"
                "  velcore proc find NAME PID        'running' (exit 0) when a process with executable\n"
                "                                    NAME and id PID runs, else 'not running' (exit 1)\n"
                "  velcore proc launch CMDLINE [--wait MS] [--workdir DIR]\n"
@@ -36,13 +62,25 @@ public:
         if (verb == "find")
         {
             const std::string& name = Arg(args, 1, "NAME");
-            const std::string& pidText = Arg(args, 2, "PID");
             ExpectArgCount(args, 3);
+            if (args.size() == 2)
+            {
+                std::vector<DWORD> ids;
+                if (!ProcessesNamed(name, ids))
+                    throw ToolError("cannot read the list of processes");
+                for (DWORD id : ids)
+                    std::cout << id << "\n";
+                if (ids.empty())
+                    std::cout << "not running\n";
+                return ids.empty() ? 1 : 0;
+            }
+            const std::string& pidText = args[2];
             unsigned int pid = 0;
             if (!Poco::NumberParser::tryParseUnsigned(pidText, pid))
                 throw ToolError("PID must be a process id, not '" + pidText + "'", true);
             bool running = false;
-            if (!manager.IsProcessRunning(name.c_str(), name.c_str(), "", "", running, pid))
+            const std::string ansiName = ToLibrary(name);
+            if (!manager.IsProcessRunning(ansiName.c_str(), ansiName.c_str(), "", "", running, pid))
                 throw ToolError("cannot read the list of processes");
             std::cout << (running ? "running" : "not running") << "\n";
             return running ? 0 : 1;
@@ -51,11 +89,12 @@ public:
         {
             const std::string& commandLine = Arg(args, 1, "CMDLINE");
             ExpectArgCount(args, 2);
+            const std::string ansiCommandLine = ToLibrary(commandLine);
             C_Application application;
-            application.m_sName = commandLine;
-            application.m_sWorkingDir = Option(options, "workdir", "");
+            application.m_sName = ansiCommandLine;
+            application.m_sWorkingDir = ToLibrary(Option(options, "workdir", ""));
             int exitCode = 0;
-            manager.LaunchApplication(commandLine.c_str(), application, IntOption(options, "wait", 0), exitCode);
+            manager.LaunchApplication(ansiCommandLine.c_str(), application, IntOption(options, "wait", 0), exitCode);
             if (exitCode == -1)
                 throw ToolError("cannot launch '" + commandLine + "'");
             std::cout << "pid=" << application.m_uiProcessId << " exit=" << exitCode << "\n";

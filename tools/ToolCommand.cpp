@@ -2,13 +2,6 @@
 
 #include <Poco/NumberParser.h>
 
-#include <cstdio>
-#include <iostream>
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace velcore_tool {
 
 const std::string& ToolCommand::Arg(const std::vector<std::string>& args, std::size_t index, const char* what)
@@ -44,15 +37,6 @@ int ToolCommand::IntOption(const OptionValues& options, const std::string& name,
     if (!Poco::NumberParser::tryParse(it->second, value))
         throw ToolError("--" + name + " needs a whole number, not '" + it->second + "'", true);
     return value;
-}
-
-void ToolCommand::BinaryStandardOutput()
-{
-    std::cout.flush();
-#if defined(_WIN32)
-    std::fflush(stdout);
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
 }
 
 } // namespace velcore_tool

@@ -31,6 +31,9 @@ public:
     virtual const char* Summary() const = 0;
     // Full help: usage lines and what each form does.
     virtual std::string Help() const = 0;
+    // The long names of the options it takes besides those of every command
+    // (--verbose, --max-input).
+    virtual std::vector<std::string> Options() const = 0;
     // Runs with the arguments after the command name; returns the exit status.
     virtual int Run(const std::vector<std::string>& args, const OptionValues& options) = 0;
 
@@ -41,9 +44,6 @@ protected:
     static bool HasOption(const OptionValues& options, const std::string& name);
     static std::string Option(const OptionValues& options, const std::string& name, const std::string& fallback);
     static int IntOption(const OptionValues& options, const std::string& name, int fallback);
-    // Makes standard output pass bytes unchanged: on Windows it is a text
-    // stream by default, which writes every "\n" as "\r\n".
-    static void BinaryStandardOutput();
 };
 
 } // namespace velcore_tool

@@ -1,6 +1,7 @@
 #include "VelcoreTool.h"
 
 #include "Commands.h"
+#include "StandardStreams.h"
 
 #include <velcore/Version.h>
 
@@ -13,6 +14,7 @@
 #include <Poco/Util/Option.h>
 #include <Poco/Util/OptionSet.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -62,6 +64,8 @@ void VelcoreTool::defineOptions(Poco::Util::OptionSet& options)
     options.addOption(Option("wait", "w", "proc launch: milliseconds to wait for the end (-1: no limit)").argument("ms"));
     options.addOption(Option("workdir", "d", "proc launch: working directory").argument("dir"));
     options.addOption(Option("output", "o", "xpath set, convert: file to write instead").argument("file"));
+    options.addOption(Option("from", "f", "convert: the encoding of the file, instead of a guess").argument("encoding"));
+    options.addOption(Option("max-input", "m", "the most bytes read from standard input").argument("bytes"));
 }
 
 void VelcoreTool::handleOption(const std::string& name, const std::string& value)
@@ -80,9 +84,20 @@ std::string VelcoreTool::GeneralHelp() const
     for (const auto& command : m_vCommands)
         out << "  " << command->Name() << std::string(10 - std::string(command->Name()).size(), ' ')
             << command->Summary() << "\n";
-    out << "\n'velcore COMMAND --help' shows the help of a command.\n"
-        << "-v, --verbose writes the library's log lines to standard error.\n"
-        << "-V, --version shows the version.\n";
+    out << "\n'velcore COMMAND --help' shows the help of a command.\n\n"
+        << "options of every command:\n"
+        << "  -v, --verbose       write the library's log lines to standard error\n"
+        << "  -m, --max-input N   read at most N bytes from standard input (default 64M;\n"
+        << "                      K, M and G multiply by 1024, 1024^2, 1024^3)\n"
+        << "  -h, --help          show this help, or a command's\n"
+        << "  -V, --version       show the version\n\n"
+        << "A FILE or OUT given as - is standard input or output. An argument that begins\n"
+        << "with - comes after --, which ends the options: velcore crypt encrypt -- -x\n\n"
+        << "exit status:\n"
+        << "  0  done\n"
+        << "  1  failed, or nothing found (the command's help says which); the reason is\n"
+        << "     one line on standard error, also when standard output could not be written\n"
+        << "  2  the command line is wrong\n";
     return out.str();
 }
 
@@ -92,6 +107,41 @@ ToolCommand* VelcoreTool::Find(const std::string& name) const
         if (name == command->Name())
             return command.get();
     return nullptr;
+}
+
+int VelcoreTool::RunCommand(const std::vector<std::string>& args)
+{
+    if (m_mOptions.count("version"))
+    {
+        std::cout << VersionText();
+        return EXIT_OK;
+    }
+    if (args.empty())
+    {
+        if (m_mOptions.count("help"))
+        {
+            std::cout << GeneralHelp();
+            return EXIT_OK;
+        }
+        throw ToolError("missing command", true);
+    }
+    const std::string& commandName = args.front();
+    ToolCommand* command = Find(commandName);
+    if (!command)
+        throw ToolError("unknown command '" + commandName + "'", true);
+    if (m_mOptions.count("help"))
+    {
+        std::cout << command->Help();
+        return EXIT_OK;
+    }
+    // An option the command does not take is a mistake, not something to
+    // pass over in silence.
+    const std::vector<std::string> taken = command->Options();
+    for (const auto& option : m_mOptions)
+        if (option.first != "verbose" && option.first != "max-input" &&
+            std::find(taken.begin(), taken.end(), option.first) == taken.end())
+            throw ToolError("'" + commandName + "' takes no --" + option.first + " option", true);
+    return command->Run(std::vector<std::string>(args.begin() + 1, args.end()), m_mOptions);
 }
 
 int VelcoreTool::main(const std::vector<std::string>& args)
@@ -105,29 +155,10 @@ int VelcoreTool::main(const std::vector<std::string>& args)
             Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::ConsoleChannel(std::cerr)));
         else
             Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
-        if (m_mOptions.count("version"))
-        {
-            std::cout << VersionText();
-            return EXIT_OK;
-        }
-        if (args.empty())
-        {
-            if (m_mOptions.count("help"))
-            {
-                std::cout << GeneralHelp();
-                return EXIT_OK;
-            }
-            throw ToolError("missing command", true);
-        }
-        ToolCommand* command = Find(commandName);
-        if (!command)
-            throw ToolError("unknown command '" + commandName + "'", true);
-        if (m_mOptions.count("help"))
-        {
-            std::cout << command->Help();
-            return EXIT_OK;
-        }
-        return command->Run(std::vector<std::string>(args.begin() + 1, args.end()), m_mOptions);
+        const int status = RunCommand(args);
+        // What the command printed must have arrived.
+        FinishStandardOutput();
+        return status;
     }
     catch (const ToolError& error)
     {
@@ -148,6 +179,7 @@ int VelcoreTool::main(const std::vector<std::string>& args)
 
 int RunTool(int argc, char** argv)
 {
+    KeepBrokenPipesFromEndingTheTool();
     try
     {
         VelcoreTool tool;

@@ -25,6 +25,8 @@ protected:
 
 private:
     std::string GeneralHelp() const;
+    // The command named first, with the options given; throws ToolError.
+    int RunCommand(const std::vector<std::string>& args);
     ToolCommand* Find(const std::string& name) const;
 
     std::vector<std::unique_ptr<ToolCommand>> m_vCommands;

@@ -1,5 +1,7 @@
 // velcore windows list: the top-level windows of the display.
 #include "Commands.h"
+#include "DisplayCheck.h"
+#include "TerminalText.h"
 
 #include <win32/win32.h>
 
@@ -10,6 +12,42 @@
 
 namespace velcore_tool {
 namespace {
+
+// A title as one line: a backslash doubled, a line feed, carriage return
+// or tab as \n, \r, \t, any other control character (C0, DEL, and C1 in
+// UTF-8) as \xHH or \u00HH.
+std::string Escaped(const std::string& title)
+{
+    std::string line;
+    char code[16];
+    for (std::size_t i = 0; i < title.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(title[i]);
+        const auto next = i + 1 < title.size() ? static_cast<unsigned char>(title[i + 1]) : 0u;
+        if (byte == '\\')
+            line += "\\\\";
+        else if (byte == '\n')
+            line += "\\n";
+        else if (byte == '\r')
+            line += "\\r";
+        else if (byte == '\t')
+            line += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+        {
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            line += code;
+        }
+        else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F)
+        {
+            std::snprintf(code, sizeof code, "\\u%04X", next);
+            line += code;
+            ++i;
+        }
+        else
+            line += static_cast<char>(byte);
+    }
+    return line;
+}
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
 {
@@ -22,11 +60,15 @@ class WindowsCommand : public ToolCommand
 public:
     const char* Name() const override { return "windows"; }
     const char* Summary() const override { return "list the top-level windows"; }
+    std::vector<std::string> Options() const override { return {}; }
     std::string Help() const override
     {
         return "usage:\n"
                "  velcore windows list   one line a top-level window: handle, process id,\n"
-               "                         visible or hidden, title\n";
+               "                         visible or hidden, title\n"
+               "In a title, a backslash is written \\\\, a line feed \\n, a carriage return \\r, a tab\n"
+               "\\t and any other control character \\xHH (or \\u00HH), so a window is one line.\n"
+               "Exit status 1 when the display cannot be opened.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues&) override
@@ -35,11 +77,9 @@ public:
         if (verb != "list")
             throw ToolError("unknown windows form '" + verb + "'", true);
         ExpectArgCount(args, 1);
-#if !defined(_WIN32)
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            throw ToolError("no display: DISPLAY is not set");
-#endif
+        std::string reason;
+        if (!CanOpenDisplay(reason))
+            throw ToolError(reason);
         std::vector<HWND> windows;
         EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows));
         for (HWND window : windows)
@@ -52,7 +92,7 @@ public:
             std::snprintf(handle, sizeof handle, "0x%08llx",
                           static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
             std::cout << handle << " " << pid << " " << (IsWindowVisible(window) ? "visible" : "hidden") << " "
-                      << title << "\n";
+                      << Escaped(ToTerminal(title)) << "\n";
         }
         return 0;
     }

@@ -1,12 +1,19 @@
-// velcore xpath get|list|count|set|dump: a configuration file by XPath.
+// velcore xpath get|list|count|eval|set|dump: a configuration file by XPath.
 #include "Commands.h"
 #include "FileLock.h"
+#include "StandardStreams.h"
+#include "XmlDocument.h"
 
 #include <velcore/C_FileConfig.h>
 
 #include <libxml/xmlerror.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 namespace velcore_tool {
@@ -17,93 +24,233 @@ class XPathCommand : public ToolCommand
 public:
     const char* Name() const override { return "xpath"; }
     const char* Summary() const override { return "read and change an XML configuration file by XPath"; }
+    std::vector<std::string> Options() const override { return {"output"}; }
     std::string Help() const override
     {
         return "usage:\n"
                "  velcore xpath get FILE XPATH          the text of the first node selected\n"
                "  velcore xpath list FILE XPATH         the text of every node selected, one a line\n"
                "  velcore xpath count FILE XPATH        the number of nodes selected\n"
+               "  velcore xpath eval FILE EXPRESSION    the value of any expression: a number, a text,\n"
+               "                                        true or false, or the nodes selected as XML,\n"
+               "                                        one a line (count(//ecu), sum(//km), ...)\n"
                "  velcore xpath set FILE XPATH VALUE [--output OUT]\n"
                "                                        replace the content of the one node selected and\n"
                "                                        write the file (or OUT); the old file stays whole\n"
                "                                        if the write fails; parallel sets of one FILE\n"
                "                                        take turns and keep each other's changes\n"
                "  velcore xpath dump FILE OUT           write the file, indented, to OUT\n"
-               "Texts are UTF-8. Exit status 1 when nothing is selected or a file cannot be read or written.\n";
+               "FILE and OUT may be - for standard input and output; set writes to standard output\n"
+               "when FILE is -. Texts are UTF-8; a VALUE that begins with - comes after --.\n"
+               "Exit status 1 when get, list or eval select no node, when set does not select exactly\n"
+               "one node or VALUE cannot be held by XML, and when a file cannot be read or written;\n"
+               "count then prints 0 and exits with 0.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
-        // The parser's own messages only with --verbose; the tool reports
-        // the failure in its one line.
+        // libxml2's own messages only with --verbose; the tool reports the
+        // reason in its one line.
         if (!HasOption(options, "verbose"))
-            xmlSetGenericErrorFunc(nullptr, &Silent);
-        const std::string& verb = Arg(args, 0, "get, list, count, set or dump");
-        const std::string& file = Arg(args, 1, "FILE");
-        C_FileConfig& config = C_FileConfig::GetInstance();
-        if (verb != "get" && verb != "list" && verb != "count" && verb != "set" && verb != "dump")
+        {
+            xmlSetGenericErrorFunc(nullptr, &SilentGeneric);
+            xmlSetStructuredErrorFunc(nullptr, &SilentStructured);
+        }
+        const std::string& verb = Arg(args, 0, "get, list, count, eval, set or dump");
+        if (verb != "get" && verb != "list" && verb != "count" && verb != "eval" && verb != "set" && verb != "dump")
             throw ToolError("unknown xpath form '" + verb + "'", true);
+        const std::string& file = Arg(args, 1, "FILE");
         if (verb == "dump")
         {
             const std::string& out = Arg(args, 2, "OUT");
             ExpectArgCount(args, 3);
-            Load(config, file);
-            if (!config.Dump(out))
-                throw ToolError("cannot write " + out);
+            Input input(file, options);
+            C_FileConfig& config = Load(input);
+            Write(config, out);
             return 0;
         }
-        const std::string& xpath = Arg(args, 2, "XPATH");
+        const std::string& xpath = Arg(args, 2, verb == "eval" ? "EXPRESSION" : "XPATH");
         if (verb == "set")
         {
             const std::string& value = Arg(args, 3, "VALUE");
             ExpectArgCount(args, 4);
             // From load to replace, so that parallel sets of the same file
-            // each keep the others' changes.
-            const FileLock lock(file);
-            if (!lock.IsHeld())
-                throw ToolError("cannot lock configuration " + file);
-            Load(config, file);
+            // each keep the others' changes (standard input needs none).
+            Input input(file, options);
+            std::unique_ptr<FileLock> lock;
+            if (!IsStandardStream(file))
+            {
+                lock = std::make_unique<FileLock>(file);
+                if (!lock->IsHeld())
+                    throw ToolError("cannot lock configuration " + file);
+            }
+            C_FileConfig& config = Load(input);
+            // The library refuses what it cannot set; the tool says why.
+            const std::string notText = XmlDocument::WhyNotXmlText(value);
+            if (!notText.empty())
+                throw ToolError("VALUE cannot be held by XML: " + notText);
+            const XmlDocument::S_Value selected = Evaluate(input, xpath);
+            if (selected.m_eType != XmlDocument::S_Value::NODES)
+                throw ToolError("'" + xpath + "' selects no nodes but a " + TypeName(selected) + " in " + input.Name());
+            if (selected.m_vNodes.size() != 1)
+                throw ToolError("'" + xpath + "' selects " + std::to_string(selected.m_vNodes.size()) +
+                                " nodes of " + input.Name() + ", not exactly one");
+            if (selected.m_bHasNodeWithoutContent)
+                throw ToolError("'" + xpath + "' selects a node whose content cannot be set");
             if (!config.SetData(xpath, value))
-                throw ToolError("'" + xpath + "' does not select exactly one node of " + file);
-            const std::string out = Option(options, "output", file);
-            if (!config.Dump(out))
-                throw ToolError("cannot write " + out);
+                throw ToolError("the library refused to set '" + xpath + "' (see --verbose)");
+            Write(config, Option(options, "output", IsStandardStream(file) ? "-" : file));
             return 0;
         }
         ExpectArgCount(args, 3);
-        Load(config, file);
-        if (verb == "get")
-        {
-            std::string value;
-            if (!config.GetData(xpath, value))
-                throw ToolError("no node selected by '" + xpath + "' in " + file);
-            std::cout << value << "\n";
-        }
-        else if (verb == "list")
-        {
-            std::vector<std::string> values;
-            if (!config.GetStringVectorData(xpath, values))
-                throw ToolError("'" + xpath + "' is not a node set in " + file);
-            for (const auto& value : values)
-                std::cout << value << "\n";
-        }
-        else
+        Input input(file, options);
+        if (verb == "eval")
+            return PrintValue(Evaluate(input, xpath), xpath, input);
+
+        C_FileConfig& config = Load(input);
+        if (verb == "count")
         {
             int count = 0;
             if (!config.GetCount(xpath, count))
-                throw ToolError("'" + xpath + "' cannot be counted in " + file);
+                throw ToolError(NotNodesReason(input, xpath));
             std::cout << count << "\n";
+            return 0;
         }
+        std::vector<std::string> values;
+        if (verb == "get")
+        {
+            std::string value;
+            if (config.GetData(xpath, value))
+                values.push_back(value);
+        }
+        else
+            config.GetStringVectorData(xpath, values);
+        if (values.empty())
+            throw ToolError(NotNodesReason(input, xpath));
+        for (const auto& value : values)
+            std::cout << value << "\n";
         return 0;
     }
 
 private:
-    static void Silent(void*, const char*, ...) {}
+    static void SilentGeneric(void*, const char*, ...) {}
+    static void SilentStructured(void*, xmlErrorPtr) {}
 
-    static void Load(C_FileConfig& config, const std::string& file)
+    // A file argument as a file the library can open: standard input is
+    // copied, within --max-input, into a private scratch folder.
+    class Input
     {
-        if (!config.load(file))
-            throw ToolError("cannot load configuration " + file);
+    public:
+        Input(const std::string& file, const OptionValues& options) : m_sName(file), m_sPath(file)
+        {
+            if (IsStandardStream(file))
+            {
+                m_sName = "standard input";
+                const std::string bytes = ReadStandardInput(MaxInput(options));
+                m_pScratch = std::make_unique<ScratchFolder>();
+                m_sPath = m_pScratch->File("input.xml");
+                std::ofstream copy(m_sPath, std::ios::binary);
+                if (!(copy << bytes) || !copy.flush())
+                    throw ToolError("cannot keep standard input in " + m_sPath);
+            }
+            else if (!std::ifstream(file, std::ios::binary))
+                throw ToolError("cannot read " + file + ": " + std::strerror(errno));
+        }
+        const std::string& Name() const { return m_sName; }
+        const std::string& Path() const { return m_sPath; }
+        // The tool's own parse of the same bytes, made once.
+        const XmlDocument& Document() const
+        {
+            if (!m_pDocument)
+            {
+                std::string error;
+                m_pDocument = XmlDocument::Parse(m_sPath, error);
+                if (!m_pDocument)
+                    throw ToolError("cannot load " + m_sName + ": " + error);
+            }
+            return *m_pDocument;
+        }
+
+    private:
+        std::string m_sName;
+        std::string m_sPath;
+        std::unique_ptr<ScratchFolder> m_pScratch;
+        mutable std::unique_ptr<XmlDocument> m_pDocument;
+    };
+
+    static C_FileConfig& Load(const Input& input)
+    {
+        C_FileConfig& config = C_FileConfig::GetInstance();
+        if (!config.load(input.Path()))
+        {
+            input.Document(); // throws with the parser's reason
+            throw ToolError("cannot load " + input.Name() + " (see --verbose)");
+        }
+        return config;
+    }
+
+    static XmlDocument::S_Value Evaluate(const Input& input, const std::string& expression)
+    {
+        XmlDocument::S_Value value;
+        std::string error;
+        if (!input.Document().Evaluate(expression, value, error))
+            throw ToolError("'" + expression + "' " + error);
+        return value;
+    }
+
+    static std::string TypeName(const XmlDocument::S_Value& value)
+    {
+        switch (value.m_eType)
+        {
+        case XmlDocument::S_Value::NUMBER: return "number (" + value.m_sText + ")";
+        case XmlDocument::S_Value::TEXT: return "text";
+        case XmlDocument::S_Value::BOOLEAN: return "boolean (" + value.m_sText + ")";
+        default: return "value of another kind";
+        }
+    }
+
+    // Why a read of nodes found nothing: a bad expression, one of another
+    // type, or no node selected.
+    static std::string NotNodesReason(const Input& input, const std::string& xpath)
+    {
+        const XmlDocument::S_Value value = Evaluate(input, xpath);
+        if (value.m_eType != XmlDocument::S_Value::NODES)
+            return "'" + xpath + "' gives a " + TypeName(value) + ", not nodes (xpath eval prints any value)";
+        if (value.m_vNodes.empty())
+            return "no node selected by '" + xpath + "' in " + input.Name();
+        return "cannot read the nodes '" + xpath + "' selects (see --verbose)";
+    }
+
+    static int PrintValue(const XmlDocument::S_Value& value, const std::string& expression, const Input& input)
+    {
+        if (value.m_eType != XmlDocument::S_Value::NODES)
+        {
+            std::cout << value.m_sText << "\n";
+            return 0;
+        }
+        if (value.m_vNodes.empty())
+            throw ToolError("no node selected by '" + expression + "' in " + input.Name());
+        for (const auto& node : value.m_vNodes)
+            std::cout << node << "\n";
+        return 0;
+    }
+
+    // Dumps the document to out; to standard output through a private
+    // scratch file.
+    static void Write(C_FileConfig& config, const std::string& out)
+    {
+        if (!IsStandardStream(out))
+        {
+            if (!config.Dump(out))
+                throw ToolError("cannot write " + out);
+            return;
+        }
+        ScratchFolder scratch;
+        const std::string path = scratch.File("output.xml");
+        if (!config.Dump(path))
+            throw ToolError("cannot write the document for standard output");
+        std::ifstream in(path, std::ios::binary);
+        WriteStandardOutput(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
 };
 

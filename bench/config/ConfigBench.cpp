@@ -1,15 +1,19 @@
-// C_FileConfig reads against the same XPath evaluated directly with
-// libxml2, on a configuration of a few thousand nodes. Prints each pair and
-// the ratio (C_FileConfig time / libxml2 time).
+// C_FileConfig reads against libxml2 answering the same XPath on the same
+// configuration (a few thousand nodes), in the same run, the outputs
+// checked equal first. Two anchors:
+// - libxml2 as the class calls it: xmlXPathEvalExpression on each call;
+// - libxml2 at its best: the expression compiled once (xmlXPathCompile,
+//   xmlXPathCompiledEval) and the context's XPath object cache on.
+// Rounds alternate the three sides.
 #include <velcore/C_FileConfig.h>
 
-#include <benchmark/benchmark.h>
+#include "Interleaved.h"
+
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,175 +37,168 @@ std::string WriteConfiguration()
     return path;
 }
 
-// The document and context of the direct libxml2 runs.
-struct Raw
+const xmlChar* Xml(const char* text)
 {
-    xmlDoc* m_pDocument = nullptr;
-    xmlXPathContext* m_pContext = nullptr;
-};
-
-Raw& RawConfig()
-{
-    static Raw raw;
-    return raw;
+    return reinterpret_cast<const xmlChar*>(text);
 }
 
-void VelcoreGetData(benchmark::State& state)
+// A document of the anchors with its context; at its best, the context
+// caches XPath objects and the expressions are compiled once.
+class Anchor
 {
-    std::string value;
-    for (auto _ : state)
+public:
+    Anchor(const std::string& path, bool best)
+        : m_pDocument(xmlParseFile(path.c_str())), m_pContext(xmlXPathNewContext(m_pDocument))
     {
-        C_FileConfig::GetInstance().GetData(kTextPath, value);
-        benchmark::DoNotOptimize(value.data());
+        if (best)
+        {
+            xmlXPathContextSetCache(m_pContext, 1, -1, 0);
+            for (const char* xpath : {kTextPath, kNumberPath, kListPath})
+                m_vCompiled.push_back(xmlXPathCompile(Xml(xpath)));
+        }
     }
-}
-
-void RawGetData(benchmark::State& state)
-{
-    std::string value;
-    for (auto _ : state)
+    ~Anchor()
     {
-        xmlXPathObject* result =
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(kTextPath), RawConfig().m_pContext);
-        if (result && result->type == XPATH_NODESET && !xmlXPathNodeSetIsEmpty(result->nodesetval))
+        for (xmlXPathCompExpr* compiled : m_vCompiled)
+            xmlXPathFreeCompExpr(compiled);
+        xmlXPathFreeContext(m_pContext);
+        xmlFreeDoc(m_pDocument);
+    }
+    Anchor(const Anchor&) = delete;
+    Anchor& operator=(const Anchor&) = delete;
+
+    xmlXPathObject* Evaluate(int which, const char* xpath) const
+    {
+        return m_vCompiled.empty() ? xmlXPathEvalExpression(Xml(xpath), m_pContext)
+                                   : xmlXPathCompiledEval(m_vCompiled[which], m_pContext);
+    }
+
+    bool GetData(std::string& value) const
+    {
+        xmlXPathObject* result = Evaluate(0, kTextPath);
+        const bool found = result && result->type == XPATH_NODESET && !xmlXPathNodeSetIsEmpty(result->nodesetval);
+        if (found)
         {
             xmlChar* text = xmlXPathCastToString(result);
             value = reinterpret_cast<const char*>(text);
             xmlFree(text);
         }
         xmlXPathFreeObject(result);
-        benchmark::DoNotOptimize(value.data());
+        return found;
     }
-}
 
-void VelcoreGetIntData(benchmark::State& state)
-{
-    int value = 0;
-    for (auto _ : state)
+    bool GetIntData(int& value) const
     {
-        C_FileConfig::GetInstance().GetIntData(kNumberPath, value);
-        benchmark::DoNotOptimize(value);
-    }
-}
-
-void RawGetIntData(benchmark::State& state)
-{
-    int value = 0;
-    for (auto _ : state)
-    {
-        xmlXPathObject* result =
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(kNumberPath), RawConfig().m_pContext);
-        const double number = xmlXPathCastToNumber(result);
-        if (!xmlXPathIsNaN(number))
-            value = static_cast<int>(number);
+        xmlXPathObject* result = Evaluate(1, kNumberPath);
+        const double number = result ? xmlXPathCastToNumber(result) : xmlXPathNAN;
         xmlXPathFreeObject(result);
-        benchmark::DoNotOptimize(value);
+        if (!(number > -2147483649.0 && number < 2147483648.0))
+            return false;
+        value = static_cast<int>(number);
+        return true;
     }
-}
 
-void VelcoreGetStringVectorData(benchmark::State& state)
-{
-    std::vector<std::string> values;
-    for (auto _ : state)
+    bool GetStringVectorData(std::vector<std::string>& values) const
     {
-        C_FileConfig::GetInstance().GetStringVectorData(kListPath, values);
-        benchmark::DoNotOptimize(values.data());
-    }
-}
-
-void RawGetStringVectorData(benchmark::State& state)
-{
-    std::vector<std::string> values;
-    for (auto _ : state)
-    {
-        xmlXPathObject* result =
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(kListPath), RawConfig().m_pContext);
-        values.clear();
-        for (int i = 0; i < result->nodesetval->nodeNr; ++i)
+        xmlXPathObject* result = Evaluate(2, kListPath);
+        const bool nodes = result && result->type == XPATH_NODESET && result->nodesetval;
+        if (nodes)
         {
-            xmlChar* text = xmlXPathCastNodeToString(result->nodesetval->nodeTab[i]);
-            values.emplace_back(reinterpret_cast<const char*>(text));
-            xmlFree(text);
+            values.clear();
+            for (int i = 0; i < result->nodesetval->nodeNr; ++i)
+            {
+                if (!result->nodesetval->nodeTab[i])
+                    continue;
+                if (xmlChar* text = xmlXPathCastNodeToString(result->nodesetval->nodeTab[i]))
+                {
+                    values.emplace_back(reinterpret_cast<const char*>(text));
+                    xmlFree(text);
+                }
+            }
         }
         xmlXPathFreeObject(result);
-        benchmark::DoNotOptimize(values.data());
-    }
-}
-
-// Keeps the time per iteration of each benchmark, for the ratios: the
-// median of the repetitions when there are several.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                m_mMedians[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                m_mTimes[name] = run.GetAdjustedRealTime();
-        }
-        for (const auto& median : m_mMedians)
-            m_mTimes[median.first] = median.second;
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\nC_FileConfig / libxml2 (target: within 1.1x)\n");
-        for (const char* operation : {"GetData", "GetIntData", "GetStringVectorData"})
-        {
-            const auto velcore = m_mTimes.find(std::string("velcore/") + operation);
-            const auto raw = m_mTimes.find(std::string("libxml2/") + operation);
-            if (velcore == m_mTimes.end() || raw == m_mTimes.end() || raw->second <= 0)
-                continue;
-            std::printf("  %-20s %10.1f ns vs %10.1f ns  ratio %.3f\n", operation, velcore->second, raw->second,
-                        velcore->second / raw->second);
-        }
+        return nodes;
     }
 
 private:
-    std::map<std::string, double> m_mTimes;
-    std::map<std::string, double> m_mMedians;
+    xmlDoc* m_pDocument;
+    xmlXPathContext* m_pContext;
+    std::vector<xmlXPathCompExpr*> m_vCompiled;
 };
+
+const Anchor* g_pRaw = nullptr;
+const Anchor* g_pBest = nullptr;
+
+template <class Read>
+void Measure(benchmark::State& state, Read read)
+{
+    for (auto _ : state)
+        if (!read())
+            state.SkipWithError("the read failed");
+}
+
+// Every side gives the same values.
+void CheckOutputs()
+{
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    std::string text[3];
+    velbench::CheckSame(config.GetData(kTextPath, text[0]) && g_pRaw->GetData(text[1]) && g_pBest->GetData(text[2]) &&
+                            text[0] == "item 700" && text[1] == text[0] && text[2] == text[0],
+                        "GetData");
+    int number[3] = {0, 1, 2};
+    velbench::CheckSame(config.GetIntData(kNumberPath, number[0]) && g_pRaw->GetIntData(number[1]) &&
+                            g_pBest->GetIntData(number[2]) && number[0] == 2100 && number[1] == number[0] &&
+                            number[2] == number[0],
+                        "GetIntData");
+    std::vector<std::string> list[3];
+    velbench::CheckSame(config.GetStringVectorData(kListPath, list[0]) && g_pRaw->GetStringVectorData(list[1]) &&
+                            g_pBest->GetStringVectorData(list[2]) && list[0].size() == kItems && list[1] == list[0] &&
+                            list[2] == list[0],
+                        "GetStringVectorData");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int rounds = velbench::TakeRounds(argc, argv);
     const std::string path = WriteConfiguration();
     if (!C_FileConfig::GetInstance().load(path))
         return 1;
-    RawConfig().m_pDocument = xmlParseFile(path.c_str());
-    RawConfig().m_pContext = xmlXPathNewContext(RawConfig().m_pDocument);
+    const Anchor raw(path, false);
+    const Anchor best(path, true);
     std::remove(path.c_str());
+    g_pRaw = &raw;
+    g_pBest = &best;
+    CheckOutputs();
 
-    // Each pair runs side by side, so that both see the same machine state.
-    benchmark::RegisterBenchmark("velcore/GetData", VelcoreGetData);
-    benchmark::RegisterBenchmark("libxml2/GetData", RawGetData);
-    benchmark::RegisterBenchmark("velcore/GetIntData", VelcoreGetIntData);
-    benchmark::RegisterBenchmark("libxml2/GetIntData", RawGetIntData);
-    benchmark::RegisterBenchmark("velcore/GetStringVectorData", VelcoreGetStringVectorData);
-    benchmark::RegisterBenchmark("libxml2/GetStringVectorData", RawGetStringVectorData);
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    std::string text;
+    int number = 0;
+    std::vector<std::string> list;
+    const auto setup = [](benchmark::internal::Benchmark* b) { b->MinTime(0.1); };
+    velbench::Comparisons comparisons;
+    comparisons.Add("GetData",
+                    {{"C_FileConfig", [&](benchmark::State& s) { Measure(s, [&] { return config.GetData(kTextPath, text); }); }},
+                     {"libxml2 as the class calls it", [&](benchmark::State& s) { Measure(s, [&] { return raw.GetData(text); }); }},
+                     {"libxml2 at its best", [&](benchmark::State& s) { Measure(s, [&] { return best.GetData(text); }); }}},
+                    setup);
+    comparisons.Add("GetIntData",
+                    {{"C_FileConfig", [&](benchmark::State& s) { Measure(s, [&] { return config.GetIntData(kNumberPath, number); }); }},
+                     {"libxml2 as the class calls it", [&](benchmark::State& s) { Measure(s, [&] { return raw.GetIntData(number); }); }},
+                     {"libxml2 at its best", [&](benchmark::State& s) { Measure(s, [&] { return best.GetIntData(number); }); }}},
+                    setup);
+    comparisons.Add("GetStringVectorData",
+                    {{"C_FileConfig", [&](benchmark::State& s) { Measure(s, [&] { return config.GetStringVectorData(kListPath, list); }); }},
+                     {"libxml2 as the class calls it", [&](benchmark::State& s) { Measure(s, [&] { return raw.GetStringVectorData(list); }); }},
+                     {"libxml2 at its best", [&](benchmark::State& s) { Measure(s, [&] { return best.GetStringVectorData(list); }); }}},
+                    setup);
+    comparisons.Register(rounds);
 
-    // Without options: repetitions in random order, so that both sides of a
-    // pair see the same machine state, compared by their medians.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=9";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    char minTime[] = "--benchmark_min_time=0.2";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (argc == 1)
-        args.insert(args.end(), {repetitions, interleaving, minTime, aggregates});
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
-
-    xmlXPathFreeContext(RawConfig().m_pContext);
-    xmlFreeDoc(RawConfig().m_pDocument);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    comparisons.Run();
+    comparisons.PrintSummary();
     return 0;
 }

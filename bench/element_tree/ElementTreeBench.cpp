@@ -1,8 +1,14 @@
 // Builds and destroys a tree of one million SgmlElement nodes, each with its
-// markup, attribute and content strings, on the classes' private heaps, and
-// the same tree with nodes and strings from the global allocator (glibc
-// malloc); then RetrString extractions on a typical start tag. Prints the
-// time and peak memory of both trees and the ratios.
+// markup, attribute and content strings:
+// - on the classes' private heaps (ours);
+// - with nodes and strings of the same sizes from glibc malloc, given huge
+//   pages as our heaps have them (the program runs itself again with
+//   GLIBC_TUNABLES=glibc.malloc.hugetlb=1 when that is not set);
+// - from a bump arena that never frees: the floor of any allocator.
+// Repeated trees run in this process, rounds alternating the sides; each
+// first tree runs in a fresh child process, the sides again in turn, and
+// also gives the peak memory. Then RetrString on a typical start tag and
+// the cost of one lock and unlock of a class mutex.
 #include <velcore/SgmlElement.h>
 #include <velcore/SgmlString.h>
 
@@ -11,7 +17,7 @@
 
 #include <Poco/Mutex.h>
 
-#include <benchmark/benchmark.h>
+#include "Interleaved.h"
 
 #include <algorithm>
 #include <chrono>
@@ -19,12 +25,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,21 +45,67 @@ const char kMarkup[] = "CELL";
 const char kAttribute[] = "ID=\"1042\" NAME=\"Check fuel pressure\" TYPE=DIAG POSX=12 POSY=40 COLOR=\"#FF8000\">";
 const char kContent[] = "Fuel pressure within limits";
 
-// The anchor: the same strings and nodes, sized and destroyed as the
-// library's, from the global allocator.
-class MallocString final : public SgmlString
+const char* const kOurs = "private heaps";
+const char* const kMalloc = "malloc, huge pages";
+const char* const kArena = "bump arena (floor)";
+const char* const kKept = "private heaps kept alive";
+
+// The anchors' allocators.
+struct Malloc
+{
+    static void* Allocate(std::size_t size) noexcept { return std::malloc(size); }
+    static void Release(void* p) noexcept { std::free(p); }
+};
+
+// Hands out memory in order and never takes it back; Reset starts again
+// at the beginning once a tree is gone. Huge pages, as the others have.
+struct Arena
+{
+    static constexpr std::size_t kSize = std::size_t(1) << 30;
+    static char*& Base()
+    {
+        static char* base = [] {
+            void* p = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED)
+                std::abort();
+            madvise(p, kSize, MADV_HUGEPAGE);
+            return static_cast<char*>(p);
+        }();
+        return base;
+    }
+    static std::size_t& Used()
+    {
+        static std::size_t used = 0;
+        return used;
+    }
+    static void* Allocate(std::size_t size) noexcept
+    {
+        const std::size_t at = Used();
+        Used() += (size + 15) & ~std::size_t(15);
+        return Base() + at;
+    }
+    static void Release(void*) noexcept {}
+    static void Reset() { Used() = 0; }
+};
+
+// The library's strings and nodes, sized and destroyed as the library's,
+// from another allocator.
+template <class Allocator>
+class AnchorString final : public SgmlString
 {
 public:
     using SgmlString::SgmlString;
-    static void* operator new(std::size_t size) noexcept { return std::malloc(size); }
-    static void operator delete(void* p) noexcept { std::free(p); }
+    static void* operator new(std::size_t size) noexcept { return Allocator::Allocate(size); }
+    static void operator delete(void* p) noexcept { Allocator::Release(p); }
 };
 
-class MallocElement final : public Element
+template <class Allocator>
+class AnchorElement final : public Element
 {
 public:
-    MallocElement(const char* start, long length) { m_pMarkup = new MallocString(start, length); }
-    ~MallocElement() override
+    using String = AnchorString<Allocator>;
+    AnchorElement(const char* start, long length) { m_pMarkup = new String(start, length); }
+    ~AnchorElement() override
     {
         // The library's destruction walk.
         delete m_pAttribut;
@@ -74,24 +126,27 @@ public:
     void SetAttribut(const char* start, long length)
     {
         delete m_pAttribut;
-        m_pAttribut = new MallocString(start, length);
+        m_pAttribut = new String(start, length);
     }
     void SetContent(const char* start, long length)
     {
         delete m_pContent;
-        m_pContent = new MallocString(start, length);
+        m_pContent = new String(start, length);
     }
     bool IsMarkupEqual(const char*) const override { return false; }
     void Element2Str(SetOfStrings&, int) const override {}
     void Element2StrNode(SetOfStrings&, int) const override {}
     Element* SelectSon(const char*) const override { return nullptr; }
 
-    static void* operator new(std::size_t size) noexcept { return std::malloc(size); }
-    static void operator delete(void* p) noexcept { std::free(p); }
+    static void* operator new(std::size_t size) noexcept { return Allocator::Allocate(size); }
+    static void operator delete(void* p) noexcept { Allocator::Release(p); }
 };
 
-static_assert(sizeof(MallocString) == sizeof(SgmlString) && sizeof(MallocElement) == sizeof(SgmlElement),
-              "the anchor's objects have the library's sizes");
+using MallocElement = AnchorElement<Malloc>;
+using ArenaElement = AnchorElement<Arena>;
+
+static_assert(sizeof(AnchorString<Malloc>) == sizeof(SgmlString) && sizeof(MallocElement) == sizeof(SgmlElement),
+              "the anchors' objects have the library's sizes");
 
 // A node as a reader makes it: markup, attribute and content slices.
 template <class Node>
@@ -126,19 +181,71 @@ Node* BuildTree()
 }
 
 template <class Node>
-void BM_BuildAndDestroy(benchmark::State& state)
+void DestroyTree(Node* root)
+{
+    delete root;
+    if (std::is_same<Node, ArenaElement>::value)
+        Arena::Reset();
+}
+
+// Same slices as the reader's buffer gives them.
+bool SameSlice(const ElementString* string, const char* text)
+{
+    const SgmlString* slice = dynamic_cast<const SgmlString*>(string);
+    return slice && slice->GetStart() == text && slice->GetLength() == static_cast<long>(std::strlen(text));
+}
+
+// Every node of the tree has its three slices and the tree its shape.
+long CheckedNodes(const Element* node)
+{
+    long count = 0;
+    for (; node; node = node->m_pBrother)
+    {
+        if (!SameSlice(node->m_pMarkup, kMarkup) || !SameSlice(node->m_pAttribut, kAttribute) ||
+            !SameSlice(node->m_pContent, kContent))
+            return -1;
+        const long sons = CheckedNodes(node->m_pSon);
+        if (sons < 0)
+            return -1;
+        count += 1 + sons;
+    }
+    return count;
+}
+
+// Builds a tree in a child process, so that the memory it leaves behind
+// cannot serve the measured trees, and checks that it is whole.
+template <class Node>
+void CheckTree(const char* label)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        Node* root = BuildTree<Node>();
+        const bool whole = CheckedNodes(root) == kNodes;
+        DestroyTree(root);
+        _exit(whole ? 0 : 1);
+    }
+    int status = 1;
+    velbench::CheckSame(child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                            WEXITSTATUS(status) == 0,
+                        std::string(label) + ": the tree is whole");
+}
+
+template <class Node>
+void BuildAndDestroy(benchmark::State& state)
 {
     for (auto _ : state)
     {
         Node* root = BuildTree<Node>();
         benchmark::DoNotOptimize(root);
-        delete root;
+        DestroyTree(root);
     }
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
+
 // The same on heaps that a small other tree keeps alive between the trees,
-// so the heaps' free lists serve the next tree as glibc's bins do.
-void BM_BuildAndDestroyOnKeptHeaps(benchmark::State& state)
+// so the heaps are not destroyed and created again each time.
+void BuildAndDestroyOnKeptHeaps(benchmark::State& state)
 {
     SgmlElement* keeper = MakeNode<SgmlElement>();
     for (auto _ : state)
@@ -151,32 +258,7 @@ void BM_BuildAndDestroyOnKeptHeaps(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 
-// The machine may be shared: repetitions of both trees are interleaved at
-// random and the summary compares their fastest repetitions.
-double Fastest(const std::vector<double>& times)
-{
-    return *std::min_element(times.begin(), times.end());
-}
-BENCHMARK_TEMPLATE(BM_BuildAndDestroy, SgmlElement)
-    ->Name("BuildAndDestroy/PrivateHeap")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_BuildAndDestroyOnKeptHeaps)
-    ->Name("BuildAndDestroy/KeptPrivateHeap")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK_TEMPLATE(BM_BuildAndDestroy, MallocElement)
-    ->Name("BuildAndDestroy/GlobalAllocator")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", Fastest);
-
-void BM_RetrString(benchmark::State& state)
+void RetrString(benchmark::State& state)
 {
     const SgmlString tag(kAttribute, sizeof kAttribute - 1);
     const char* const names[] = {"ID", "NAME", "POSY", "COLOR"};
@@ -187,13 +269,11 @@ void BM_RetrString(benchmark::State& state)
         benchmark::DoNotOptimize(tag.RetrString(names[i++ & 3], value));
         benchmark::DoNotOptimize(value.data());
     }
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RetrString)->Name("RetrString/TypicalStartTag");
 
 // Each allocation and release of a node or string locks its class's
-// Poco::Mutex once: the floor the private heaps cannot go under.
-void BM_ClassMutex(benchmark::State& state)
+// Poco::Mutex once, eight times a node.
+void ClassMutex(benchmark::State& state)
 {
     Poco::Mutex mutex;
     for (auto _ : state)
@@ -201,9 +281,7 @@ void BM_ClassMutex(benchmark::State& state)
         Poco::Mutex::ScopedLock lock(mutex);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ClassMutex)->Name("ClassMutex/LockAndUnlock");
 
 long ResidentKiB()
 {
@@ -219,26 +297,39 @@ long ResidentKiB()
     return -1;
 }
 
-// A first tree in a fresh process: both allocators take their memory from
-// the system while it is built.
-struct ColdRun
-{
-    double milliseconds;  // build and destroy
-    long residentKiB;     // growth of the resident set while the tree stands
-    long allocatorKiB;    // what the allocator holds for the tree
-};
-
 double Now()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Builds, measures and destroys the tree in a child process, so that both
-// allocators start from the same untouched state.
-template <class Node>
-ColdRun FirstTree()
+// A first tree in a fresh process: the allocator takes its memory from the
+// system while the tree is built.
+struct FirstRun
 {
-    ColdRun result{-1, -1, -1};
+    double ns;          // build and destroy
+    long residentKiB;   // growth of the resident set while the tree stands
+    long allocatorKiB;  // what the allocator holds for the tree
+};
+
+template <class Node>
+long AllocatorKiB(const struct mallinfo2& before)
+{
+    if (std::is_same<Node, SgmlElement>::value)
+        return static_cast<long>(
+            (velwin32::HeapReservedBytes(SgmlElement::GetHeap()) + velwin32::HeapReservedBytes(SgmlString::GetHeap())) /
+            1024);
+    if (std::is_same<Node, ArenaElement>::value)
+        return static_cast<long>(Arena::Used() / 1024);
+    const struct mallinfo2 after = mallinfo2();
+    return static_cast<long>((after.uordblks + after.hblkhd - before.uordblks - before.hblkhd) / 1024);
+}
+
+// Builds, measures and destroys the tree in a child process, so that every
+// side starts from the same untouched state.
+template <class Node>
+FirstRun FirstTree()
+{
+    FirstRun result{-1, -1, -1};
     int fds[2];
     if (pipe(fds) != 0)
         return result;
@@ -246,136 +337,131 @@ ColdRun FirstTree()
     if (child == 0)
     {
         close(fds[0]);
+        if (std::is_same<Node, ArenaElement>::value)
+            Arena::Base(); // the mapping, not its pages
         const long before = ResidentKiB();
         const struct mallinfo2 mallocBefore = mallinfo2();
         const double start = Now();
         Node* root = BuildTree<Node>();
         const double built = Now();
-        ColdRun run{0, ResidentKiB() - before, 0};
-        if (std::is_same<Node, SgmlElement>::value)
-        {
-            run.allocatorKiB = static_cast<long>((velwin32::HeapReservedBytes(SgmlElement::GetHeap()) +
-                                                  velwin32::HeapReservedBytes(SgmlString::GetHeap())) /
-                                                 1024);
-        }
-        else
-        {
-            const struct mallinfo2 mallocAfter = mallinfo2();
-            run.allocatorKiB = static_cast<long>(
-                (mallocAfter.uordblks + mallocAfter.hblkhd - mallocBefore.uordblks - mallocBefore.hblkhd) / 1024);
-        }
+        FirstRun run{0, ResidentKiB() - before, AllocatorKiB<Node>(mallocBefore)};
         const double measured = Now();
-        delete root;
-        run.milliseconds = (built - start) + (Now() - measured);
+        DestroyTree(root);
+        run.ns = (built - start) + (Now() - measured);
         if (write(fds[1], &run, sizeof run) != sizeof run)
             _exit(1);
         _exit(0);
     }
     close(fds[1]);
-    if (read(fds[0], &result, sizeof result) != sizeof result)
-        result = ColdRun{-1, -1, -1};
+    if (child < 0 || read(fds[0], &result, sizeof result) != sizeof result)
+        result = FirstRun{-1, -1, -1};
     close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
     return result;
 }
 
-// Keeps the real time of every run for the summary.
-class Collector : public benchmark::ConsoleReporter
+// Rounds of first trees, the sides in turn.
+void FirstTrees(velbench::Comparisons& comparisons, int rounds, std::vector<long> (&resident)[3],
+                std::vector<long> (&allocator)[3])
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    const char* const labels[] = {kOurs, kMalloc, kArena};
+    comparisons.Declare("first tree", {labels[0], labels[1], labels[2]});
+    for (int round = 0; round < rounds; ++round)
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "min")
-                m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // The fastest repetition of the benchmark named name (its only run
-    // when it was not repeated).
-    double Time(const std::string& name) const
-    {
-        double time = 0;
-        for (const auto& entry : m_times)
+        const FirstRun runs[] = {FirstTree<SgmlElement>(), FirstTree<MallocElement>(), FirstTree<ArenaElement>()};
+        for (int side = 0; side < 3; ++side)
         {
-            const std::string& key = entry.first;
-            if (key.compare(0, name.size(), name) != 0)
-                continue;
-            if (key.size() >= 4 && key.compare(key.size() - 4, 4, "_min") == 0)
-                return entry.second;
-            time = entry.second;
+            velbench::CheckSame(runs[side].ns > 0, std::string(labels[side]) + ": first tree in a child process");
+            comparisons.Record("first tree", labels[side], runs[side].ns);
+            resident[side].push_back(runs[side].residentKiB);
+            allocator[side].push_back(runs[side].allocatorKiB);
         }
-        return time;
     }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
-// The fastest of kColdRuns first trees of each kind, taken in turn so that
-// both see the same machine.
-constexpr int kColdRuns = 5;
-
-// Keeps run in best when it is faster, or when best failed.
-void KeepFaster(ColdRun& best, const ColdRun& run)
-{
-    if (best.milliseconds < 0 || (run.milliseconds >= 0 && run.milliseconds < best.milliseconds))
-        best = run;
 }
 
-void FastestFirstTrees(ColdRun& privateCold, ColdRun& globalCold)
+long MedianOf(std::vector<long> values)
 {
-    for (int i = 0; i < kColdRuns; ++i)
-    {
-        KeepFaster(privateCold, FirstTree<SgmlElement>());
-        KeepFaster(globalCold, FirstTree<MallocElement>());
-    }
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// glibc reads its tunables at start: the program runs itself again with
+// huge pages for malloc unless they are already asked for.
+void RunWithMallocHugePages(char** argv)
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb="))
+        return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += "glibc.malloc.hugetlb=1";
+    setenv("GLIBC_TUNABLES", value.c_str(), 1);
+    execv("/proc/self/exe", argv);
+    std::perror("execv /proc/self/exe"); // goes on without huge pages for malloc
+}
+
+std::string TransparentHugePages()
+{
+    std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    std::getline(file, line);
+    return line.empty() ? "unknown" : line;
 }
 
 } // namespace
 
-double Ratio(double a, double b)
-{
-    return a > 0 && b > 0 ? a / b : 0;
-}
-
 int main(int argc, char** argv)
 {
-    ColdRun privateCold{-1, -1, -1};
-    ColdRun globalCold{-1, -1, -1};
-    FastestFirstTrees(privateCold, globalCold);
+    RunWithMallocHugePages(argv);
+    const int rounds = velbench::TakeRounds(argc, argv);
 
-    // Interleaving unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    CheckTree<SgmlElement>(kOurs);
+    CheckTree<MallocElement>(kMalloc);
+    CheckTree<ArenaElement>(kArena);
 
-    const double privateTime = collector.Time("BuildAndDestroy/PrivateHeap");
-    const double keptTime = collector.Time("BuildAndDestroy/KeptPrivateHeap");
-    const double globalTime = collector.Time("BuildAndDestroy/GlobalAllocator");
-    const double lockNanoseconds = collector.Time("ClassMutex/LockAndUnlock");
-    std::printf("\nBuild and destroy a tree of %ld SgmlElement nodes with markup, attribute and content strings\n",
+    velbench::Comparisons comparisons;
+    std::vector<long> resident[3], allocator[3];
+    FirstTrees(comparisons, rounds, resident, allocator);
+
+    const auto tree = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(2); };
+    comparisons.Add("repeated tree",
+                    {{kOurs, BuildAndDestroy<SgmlElement>},
+                     {kMalloc, BuildAndDestroy<MallocElement>},
+                     {kArena, BuildAndDestroy<ArenaElement>},
+                     {kKept, BuildAndDestroyOnKeptHeaps}},
+                    tree);
+    const auto quick = [](benchmark::internal::Benchmark* b) { b->MinTime(0.05); };
+    comparisons.Add("RetrString, typical start tag", {{"ours", RetrString}}, quick);
+    comparisons.Add("class mutex, lock and unlock", {{"Poco::Mutex", ClassMutex}}, quick);
+    comparisons.Register(rounds);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    comparisons.Run();
+    comparisons.PrintSummary({"first tree"});
+
+    std::printf("\nTree of %ld SgmlElement nodes with markup, attribute and content strings, ns a node (median):\n",
                 kNodes);
-    std::printf("%-40s %14s %14s %14s %15s\n", "", "repeated (ms)", "first (ms)", "peak RSS (MiB)",
-                "allocator (MiB)");
-    std::printf("%-40s %14.1f %14.1f %14.1f %15.1f\n", "private heaps", privateTime, privateCold.milliseconds,
-                privateCold.residentKiB / 1024.0, privateCold.allocatorKiB / 1024.0);
-    std::printf("%-40s %14.1f\n", "private heaps kept by another tree", keptTime);
-    std::printf("%-40s %14.1f %14.1f %14.1f %15.1f\n", "global allocator (glibc malloc)", globalTime,
-                globalCold.milliseconds, globalCold.residentKiB / 1024.0, globalCold.allocatorKiB / 1024.0);
-    std::printf("%-40s %14.2f %14.2f %14.2f %15.2f\n", "ratio private heaps / global allocator",
-                Ratio(privateTime, globalTime), Ratio(privateCold.milliseconds, globalCold.milliseconds),
-                Ratio(privateCold.residentKiB, globalCold.residentKiB),
-                Ratio(privateCold.allocatorKiB, globalCold.allocatorKiB));
-    std::printf("%-40s %14.2f\n", "ratio kept private heaps / global", Ratio(keptTime, globalTime));
-    std::printf("%-40s %14.1f\n", "class mutexes alone (8 lock pairs a node)", lockNanoseconds * 8 * kNodes / 1e6);
-    std::printf("(repeated: fastest of the interleaved repetitions; first: fastest of %d trees, each in a fresh "
-                "process)\n",
-                kColdRuns);
+    std::printf("%-26s %10s %10s %16s %16s\n", "", "repeated", "first", "peak RSS (MiB)", "allocator (MiB)");
+    const char* const labels[] = {kOurs, kMalloc, kArena};
+    for (int side = 0; side < 3; ++side)
+        std::printf("%-26s %10.1f %10.1f %16.1f %16.1f\n", labels[side],
+                    comparisons.Find("repeated tree", labels[side]).Median() / kNodes,
+                    comparisons.Find("first tree", labels[side]).Median() / kNodes, MedianOf(resident[side]) / 1024.0,
+                    MedianOf(allocator[side]) / 1024.0);
+    std::printf("%-26s %10.2f %10.2f %16.2f %16.2f\n", "ours / malloc",
+                velbench::Comparisons::Ratio(comparisons.Find("repeated tree", kOurs).Median(),
+                                             comparisons.Find("repeated tree", kMalloc).Median()),
+                velbench::Comparisons::Ratio(comparisons.Find("first tree", kOurs).Median(),
+                                             comparisons.Find("first tree", kMalloc).Median()),
+                velbench::Comparisons::Ratio(MedianOf(resident[0]), MedianOf(resident[1])),
+                velbench::Comparisons::Ratio(MedianOf(allocator[0]), MedianOf(allocator[1])));
+    std::printf("class mutexes alone: %.1f ns a node (8 lock pairs)\n",
+                8 * comparisons.Find("class mutex, lock and unlock", "Poco::Mutex").Median());
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    std::printf("GLIBC_TUNABLES=%s; transparent huge pages: %s\n", tunables ? tunables : "",
+                TransparentHugePages().c_str());
     benchmark::Shutdown();
     return 0;
 }

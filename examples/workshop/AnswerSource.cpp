@@ -1,9 +1,12 @@
 #include "AnswerSource.h"
 
+#include "TerminalInput.h"
+
 #include <Poco/String.h>
 
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 
 namespace workshop {
 
@@ -31,20 +34,28 @@ AnswerSource AnswerSource::FromScript(const std::string& path)
 AnswerSource AnswerSource::FromTerminal(std::istream& in, std::ostream& out)
 {
     AnswerSource source;
-    source.m_pIn = &in;
+    source.m_pInput = std::make_shared<TerminalInput>(in);
     source.m_pOut = &out;
     return source;
 }
 
-std::string AnswerSource::Next(const std::string& situation, const std::string& prompt)
+std::string AnswerSource::Next(const std::string& situation, const std::string& prompt, const S_Expected& expected)
 {
-    if (m_pIn)
+    if (m_pInput)
     {
-        *m_pOut << "  " << prompt << " > " << std::flush;
-        std::string answer;
-        if (!std::getline(*m_pIn, answer))
-            throw std::runtime_error("the terminal closed before the " + situation + " was answered");
-        return Poco::trim(answer);
+        for (;;)
+        {
+            *m_pOut << "  " << prompt << " > " << std::flush;
+            std::string line;
+            while (!m_pInput->Take(line, std::chrono::milliseconds(500)))
+                if (m_pInput->Ended())
+                    throw std::runtime_error("the terminal closed before the " + situation + " was answered");
+            const std::string answer = Poco::trim(line);
+            if (expected.m_fFits(answer))
+                return answer;
+            *m_pOut << "  '" << answer << "' does not answer the " << situation << ": " << expected.m_sHint
+                    << std::endl;
+        }
     }
     if (m_uiNext >= m_vScript.size())
         throw std::runtime_error("the answer script has no answer left for the " + situation);
@@ -52,8 +63,17 @@ std::string AnswerSource::Next(const std::string& situation, const std::string& 
     if (answer.m_sSituation != situation)
         throw std::runtime_error("the answer script is out of step: it answers the " + answer.m_sSituation +
                                  " where the " + situation + " comes");
+    if (!expected.m_fFits(answer.m_sAnswer))
+        throw std::runtime_error("the answer script answers '" + answer.m_sAnswer + "' to the " + situation +
+                                 ": " + expected.m_sHint);
     std::cout << "  " << prompt << " > " << answer.m_sAnswer << "   (from the answer script)" << std::endl;
     return answer.m_sAnswer;
+}
+
+bool AnswerSource::KeyPressed()
+{
+    std::string line;
+    return m_pInput && m_pInput->Take(line, std::chrono::milliseconds(0));
 }
 
 } // namespace workshop

@@ -1,11 +1,11 @@
 #include "TerminalDisplay.h"
 
-#include "Phrases.h"
-
 #include <velcore/C_MMIHandler.h>
 
 #include <Poco/Delegate.h>
 #include <Poco/NumberParser.h>
+
+#include <Poco/String.h>
 
 #include <chrono>
 #include <thread>
@@ -18,14 +18,44 @@ namespace {
 // that an unattended run can never hang.
 constexpr std::chrono::seconds kWaitLimit{60};
 
+// How often a wait on the terminal looks for a key.
+constexpr std::chrono::milliseconds kKeyPoll{50};
+
 C_MMIHandlerMessageArg::E_POPUP_BUTTON Button(int value)
 {
     return static_cast<C_MMIHandlerMessageArg::E_POPUP_BUTTON>(value);
 }
 
+bool IsYes(const std::string& answer)
+{
+    const std::string word = Poco::toLower(answer);
+    return word == "yes" || word == "y";
+}
+
+const AnswerSource::S_Expected kYesOrNo{[](const std::string& answer) {
+                                            const std::string word = Poco::toLower(answer);
+                                            return IsYes(word) || word == "no" || word == "n";
+                                        },
+                                        "answer yes or no"};
+const AnswerSource::S_Expected kAnything{[](const std::string&) { return true; }, ""};
+
+// A position from 0 to count - 1, or "none".
+AnswerSource::S_Expected Position(std::size_t count)
+{
+    return {[count](const std::string& answer) {
+                int position = -1;
+                return answer == "none" ||
+                       (Poco::NumberParser::tryParse(answer, position) && position >= 0 &&
+                        static_cast<std::size_t>(position) < count);
+            },
+            count == 0 ? "answer none: the list is empty"
+                       : "answer a position from 0 to " + std::to_string(count - 1) + ", or none"};
+}
+
 } // namespace
 
-TerminalDisplay::TerminalDisplay(AnswerSource& answers, std::ostream& out) : m_rAnswers(answers), m_rOut(out)
+TerminalDisplay::TerminalDisplay(AnswerSource& answers, const Thesaurus& thesaurus, std::ostream& out)
+    : m_rAnswers(answers), m_rThesaurus(thesaurus), m_rOut(out)
 {
     C_MMIHandler::s_MessageToMMI += Poco::delegate(this, &TerminalDisplay::OnMessage);
     C_MMIHandler::s_PopupListToMMI += Poco::delegate(this, &TerminalDisplay::OnPopupList);
@@ -50,11 +80,6 @@ std::string TerminalDisplay::Situation(const C_MMIHandlerMessageArg& arg)
     return "message";
 }
 
-std::string TerminalDisplay::Render(const std::string& markup)
-{
-    return RenderMarkup(markup, "  | ");
-}
-
 void TerminalDisplay::OnMessage(const void*, C_MMIHandlerMessageArg& arg)
 {
     {
@@ -75,12 +100,12 @@ void TerminalDisplay::OnMessage(const void*, C_MMIHandlerMessageArg& arg)
     const std::string situation = Situation(arg);
     if (buttons == 2)
     {
-        const std::string answer = m_rAnswers.Next(situation, "yes or no");
-        arg.setRetButton(Button(answer == "yes" || answer == "y" ? 2 : 1));
+        const std::string answer = m_rAnswers.Next(situation, "yes or no", kYesOrNo);
+        arg.setRetButton(Button(IsYes(answer) ? 2 : 1));
     }
     else
     {
-        m_rAnswers.Next(situation, "ok");
+        m_rAnswers.Next(situation, "ok", kAnything);
         arg.setRetButton(Button(2));
     }
 }
@@ -88,14 +113,27 @@ void TerminalDisplay::OnMessage(const void*, C_MMIHandlerMessageArg& arg)
 void TerminalDisplay::ShowWait(C_MMIHandlerMessageArg& arg)
 {
     const std::string view = arg.getView().getName();
+    const bool cancellable = static_cast<int>(arg.getButtons()) == 1;
+    // Only a technician at the terminal can cancel; the script lets every
+    // wait end by its release.
+    const bool byKey = cancellable && m_rAnswers.IsInteractive();
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_iWaits;
-    m_rOut << "  +-- wait pop-up in view " << view << (static_cast<int>(arg.getButtons()) == 1 ? " (cancellable)" : "")
-           << ": " << Render(arg.getTitle()) << "\n  | " << Render(arg.getMessage()) << "\n" << std::flush;
+    m_rOut << "  +-- wait pop-up in view " << view << (cancellable ? " (cancellable)" : "") << ": "
+           << Render(arg.getTitle()) << "\n  | " << Render(arg.getMessage()) << "\n"
+           << (byKey ? "  | (press Enter to cancel the wait)\n" : "") << std::flush;
     const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + kWaitLimit;
+    const auto isReleased = [&] { return m_sReleasedViews.count(view) != 0; };
     // A release that came before the pop-up opened closes it at once.
-    const bool released =
-        m_released.wait_for(lock, kWaitLimit, [&] { return m_sReleasedViews.count(view) != 0; });
+    bool released = false;
+    bool cancelled = false;
+    while (!released && !cancelled && std::chrono::steady_clock::now() < deadline)
+    {
+        released = m_released.wait_for(lock, byKey ? kKeyPoll : kWaitLimit, isReleased);
+        if (!released && byKey)
+            cancelled = m_rAnswers.KeyPressed();
+    }
     const auto waited =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (released)
@@ -103,6 +141,11 @@ void TerminalDisplay::ShowWait(C_MMIHandlerMessageArg& arg)
         m_sReleasedViews.erase(view);
         m_rOut << "  +-- closed by the release after " << waited << " ms\n";
         arg.setRetButton(Button(2));
+    }
+    else if (cancelled)
+    {
+        m_rOut << "  +-- cancelled by the technician after " << waited << " ms\n";
+        arg.setRetButton(Button(1));
     }
     else
     {
@@ -127,9 +170,9 @@ void TerminalDisplay::OnPopupList(const void*, C_MMIHandlerPopupListArg& arg)
     for (std::size_t i = 0; i < items.size(); i += 3)
     {
         std::string entry = items[i];
-        if (i + 1 < items.size())
-            entry += "  " + Render(items[i + 1]);
-        if (i + 2 < items.size())
+        if (i + 1 < items.size() && !items[i + 1].empty())
+            entry += ": " + Render(items[i + 1]);
+        if (i + 2 < items.size() && !items[i + 2].empty())
             entry += "  (" + items[i + 2] + ")";
         entries.push_back(entry);
     }
@@ -151,7 +194,7 @@ int TerminalDisplay::ChooseFromList(const std::string& situation, const std::str
         for (std::size_t i = 0; i < entries.size(); ++i)
             m_rOut << "  | " << i << ". " << entries[i] << "\n";
     }
-    const std::string answer = m_rAnswers.Next(situation, "position or none");
+    const std::string answer = m_rAnswers.Next(situation, "position or none", Position(entries.size()));
     int position = -1;
     if (answer == "none" || !Poco::NumberParser::tryParse(answer, position))
         return -1;

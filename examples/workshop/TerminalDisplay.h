@@ -1,9 +1,11 @@
 #pragma once
 // The demo's display layer: it subscribes to the library's three events and
-// shows the pop-ups in the terminal. Wait pop-ups stay open until the
-// library's release closes them, also when the release comes from another
-// thread before the pop-up has opened.
+// shows the pop-ups in the terminal, their phrase references resolved by the
+// thesaurus. Wait pop-ups stay open until the library's release closes
+// them, also when the release comes from another thread before the pop-up
+// has opened; on the terminal, a cancellable one also closes on Enter.
 #include "AnswerSource.h"
+#include "Thesaurus.h"
 
 #include <velcore/C_MMIHandlerMessageArg.h>
 #include <velcore/C_MMIHandlerPopupListArg.h>
@@ -21,7 +23,7 @@ namespace workshop {
 class TerminalDisplay
 {
 public:
-    TerminalDisplay(AnswerSource& answers, std::ostream& out);
+    TerminalDisplay(AnswerSource& answers, const Thesaurus& thesaurus, std::ostream& out);
     ~TerminalDisplay();
     TerminalDisplay(const TerminalDisplay&) = delete;
     TerminalDisplay& operator=(const TerminalDisplay&) = delete;
@@ -30,6 +32,9 @@ public:
     // library's lists: the chosen position, or -1.
     int ChooseFromList(const std::string& situation, const std::string& title,
                        const std::vector<std::string>& entries);
+
+    // A text of the library or the flowchart as the display shows it.
+    std::string Render(const std::string& markup) const { return m_rThesaurus.Render(markup, "  | "); }
 
     // Forgets releases that no wait pop-up took (a wait that the technician
     // cancelled may still be released by its worker).
@@ -45,9 +50,9 @@ private:
 
     void ShowWait(C_MMIHandlerMessageArg& arg);
     static std::string Situation(const C_MMIHandlerMessageArg& arg);
-    static std::string Render(const std::string& markup);
 
     AnswerSource& m_rAnswers;
+    const Thesaurus& m_rThesaurus;
     std::ostream& m_rOut;
     mutable std::mutex m_mutex;
     std::condition_variable m_released;

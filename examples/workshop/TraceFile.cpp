@@ -1,6 +1,6 @@
 #include "TraceFile.h"
 
-#include <stdexcept>
+#include <utility>
 
 namespace workshop {
 
@@ -20,11 +20,10 @@ std::string Attribute(const std::string& text)
 }
 } // namespace
 
-TraceFile::TraceFile(const std::string& path) : m_sPath(path), m_oFile(path, std::ios::binary | std::ios::trunc)
+TraceFile::TraceFile(const std::string& path, std::unique_ptr<std::ostream> file)
+    : m_sPath(path), m_pFile(std::move(file))
 {
-    if (!m_oFile)
-        throw std::runtime_error("cannot create the trace file " + path);
-    m_oFile << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WorkshopTrace>\n";
+    *m_pFile << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WorkshopTrace>\n";
 }
 
 TraceFile::~TraceFile()
@@ -37,9 +36,9 @@ void TraceFile::Write(const std::string& kind, const std::string& session, const
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_bClosed)
         return;
-    m_oFile << "  <Record kind=\"" << Attribute(kind) << "\" session=\"" << Attribute(session) << "\">" << record
+    *m_pFile << "  <Record kind=\"" << Attribute(kind) << "\" session=\"" << Attribute(session) << "\">" << record
             << "</Record>\n";
-    m_oFile.flush();
+    m_pFile->flush();
     ++m_iRecords;
 }
 
@@ -50,14 +49,16 @@ void TraceFile::AttachTo(C_TraceManager& manager)
     });
 }
 
-void TraceFile::Close()
+bool TraceFile::Close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_bClosed)
-        return;
-    m_bClosed = true;
-    m_oFile << "</WorkshopTrace>\n";
-    m_oFile.close();
+    if (!m_bClosed)
+    {
+        m_bClosed = true;
+        *m_pFile << "</WorkshopTrace>\n";
+        m_pFile->flush();
+    }
+    return m_pFile->good();
 }
 
 int TraceFile::RecordCount() const

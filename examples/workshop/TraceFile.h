@@ -3,8 +3,9 @@
 // trace records in the order they come (headers, cells, roles).
 #include <VelTraceMngr/C_TraceManager.h>
 
-#include <fstream>
+#include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 
 namespace workshop {
@@ -12,8 +13,8 @@ namespace workshop {
 class TraceFile
 {
 public:
-    // Creates the file; throws when it cannot.
-    explicit TraceFile(const std::string& path);
+    // Writes the document into file, created at path (OutputFolder).
+    TraceFile(const std::string& path, std::unique_ptr<std::ostream> file);
     // Closes the document (also when the run failed half-way).
     ~TraceFile();
     TraceFile(const TraceFile&) = delete;
@@ -23,7 +24,8 @@ public:
     void Write(const std::string& kind, const std::string& session, const std::string& record);
     // Makes this file the trace manager's sink.
     void AttachTo(C_TraceManager& manager);
-    void Close();
+    // Ends the document; false when any of it could not be written.
+    bool Close();
 
     const std::string& Path() const { return m_sPath; }
     int RecordCount() const;
@@ -31,7 +33,7 @@ public:
 private:
     std::string m_sPath;
     mutable std::mutex m_mutex;
-    std::ofstream m_oFile;
+    std::unique_ptr<std::ostream> m_pFile;
     int m_iRecords = 0;
     bool m_bClosed = false;
 };

@@ -1,21 +1,25 @@
 #include "WorkshopApp.h"
 
 #include "AnswerSource.h"
+#include "LogChannel.h"
+#include "OutputFolder.h"
 #include "TerminalDisplay.h"
+#include "Thesaurus.h"
 #include "WorkshopSession.h"
 
 #include <velcore/Version.h>
 
 #include <Poco/AutoPtr.h>
-#include <Poco/File.h>
-#include <Poco/FileChannel.h>
 #include <Poco/Logger.h>
+#include <Poco/NullChannel.h>
 #include <Poco/Path.h>
 #include <Poco/Util/HelpFormatter.h>
 #include <Poco/Util/Option.h>
 #include <Poco/Util/OptionSet.h>
 
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #ifndef WORKSHOP_DATA_DIR
 #define WORKSHOP_DATA_DIR "data"
@@ -27,7 +31,7 @@
 namespace workshop {
 
 WorkshopApp::WorkshopApp()
-    : m_sDataDir(WORKSHOP_DATA_DIR), m_sOutputDir(Poco::Path::temp() + "velcore-demo"), m_sToolPath(WORKSHOP_TOOL_PATH)
+    : m_sDataDir(WORKSHOP_DATA_DIR), m_sToolPath(WORKSHOP_TOOL_PATH)
 {
     setUnixOptions(true);
 }
@@ -41,7 +45,10 @@ void WorkshopApp::defineOptions(Poco::Util::OptionSet& options)
     options.addOption(Option("interactive", "i", "answer the pop-ups on the terminal instead of the answer script"));
     options.addOption(Option("answers", "a", "answer script (default: answers.txt of the data folder)").argument("file"));
     options.addOption(Option("data", "d", "folder of the bundled configuration and flowchart").argument("dir"));
-    options.addOption(Option("output", "o", "folder for the trace file and the log").argument("dir"));
+    options.addOption(
+        Option("output", "o", "folder for the trace file and the log (default: a new private folder)").argument("dir"));
+    options.addOption(Option("raw", "r", "show the phrase references and markup as the library hands them over"));
+    options.addOption(Option("verbose", "v", "also log the process manager's line for every process it looks at"));
     options.addOption(Option("tool", "t", "the external program the session launches").argument("path"));
 }
 
@@ -60,6 +67,10 @@ void WorkshopApp::handleOption(const std::string& name, const std::string& value
     }
     else if (name == "interactive")
         m_bInteractive = true;
+    else if (name == "raw")
+        m_bRaw = true;
+    else if (name == "verbose")
+        m_bVerbose = true;
     else if (name == "answers")
         m_sAnswers = value;
     else if (name == "data")
@@ -101,14 +112,18 @@ int WorkshopApp::main(const std::vector<std::string>&)
         help.format(std::cout);
         return EXIT_OK;
     }
+    // The library's log lines go to a file of the run, so the terminal
+    // shows the session. The file outlives every logger that writes to it.
+    std::unique_ptr<std::ostream> logStream;
     try
     {
-        Poco::File(m_sOutputDir).createDirectories();
-        // The library's log lines go to a file, so the terminal shows the
-        // session.
-        const std::string logFile = Poco::Path(Poco::Path(m_sOutputDir + "/"), "velcore.log").toString();
-        Poco::AutoPtr<Poco::FileChannel> log(new Poco::FileChannel(logFile));
-        Poco::Logger::setChannel("", log);
+        const OutputFolder output =
+            m_sOutputDir.empty() ? OutputFolder::CreatePrivate() : OutputFolder::Use(m_sOutputDir);
+        const std::string logFile = output.FilePath("velcore.log");
+        logStream = output.NewFile("velcore.log");
+        Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new LogChannel(*logStream, m_bVerbose)));
+        const Thesaurus thesaurus =
+            Thesaurus::Load(Poco::Path(Poco::Path(m_sDataDir + "/"), "thesaurus.ini").toString(), m_bRaw);
 
         AnswerSource answers =
             m_bInteractive
@@ -116,10 +131,10 @@ int WorkshopApp::main(const std::vector<std::string>&)
                 : AnswerSource::FromScript(m_sAnswers.empty()
                                                ? Poco::Path(Poco::Path(m_sDataDir + "/"), "answers.txt").toString()
                                                : m_sAnswers);
-        TerminalDisplay display(answers, std::cout);
+        TerminalDisplay display(answers, thesaurus, std::cout);
         std::cout << "velcore workshop demo" << (m_bInteractive ? " (interactive)" : " (answers from the script)")
-                  << std::endl;
-        WorkshopSession session(S_Settings{m_sDataDir, m_sOutputDir, m_sToolPath}, display, std::cout);
+                  << "\n  writing into " << output.Path() << std::endl;
+        WorkshopSession session(S_Settings{m_sDataDir, output, m_sToolPath}, display, std::cout);
         S_Summary summary = session.Run();
         summary.m_sLogFile = logFile;
 
@@ -130,6 +145,9 @@ int WorkshopApp::main(const std::vector<std::string>&)
                   << summary.m_lWaitMs << " ms)\n"
                   << "  history:       " << summary.m_uiHistoryItems << " items at the end\n"
                   << "  quit:          " << (summary.m_bQuitConfirmed ? "confirmed" : "not confirmed") << std::endl;
+        Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
+        if (!logStream->flush())
+            throw std::runtime_error("cannot write the log " + logFile);
         return EXIT_OK;
     }
     catch (const Poco::Exception& error)
@@ -140,6 +158,7 @@ int WorkshopApp::main(const std::vector<std::string>&)
     {
         std::cerr << "velcore-demo: " << error.what() << std::endl;
     }
+    Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
     return EXIT_SOFTWARE;
 }
 

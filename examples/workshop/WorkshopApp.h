@@ -22,8 +22,10 @@ private:
     bool m_bHelp = false;
     bool m_bVersion = false;
     bool m_bInteractive = false;
+    bool m_bRaw = false;
+    bool m_bVerbose = false;
     std::string m_sDataDir;
-    std::string m_sOutputDir;
+    std::string m_sOutputDir; // empty: a new private folder
     std::string m_sAnswers;
     std::string m_sToolPath;
 };

@@ -29,7 +29,6 @@
 #include <VelTraceMngr/C_TraceManager.h>
 
 #include <Poco/DateTimeFormatter.h>
-#include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/Timestamp.h>
 
@@ -77,8 +76,7 @@ S_Summary WorkshopSession::Run()
 {
     S_Summary summary;
     const Poco::Path data(m_oSettings.m_sDataDir + "/");
-    Poco::File(m_oSettings.m_sOutputDir).createDirectories();
-    summary.m_sTraceFile = Poco::Path(Poco::Path(m_oSettings.m_sOutputDir + "/"), "workshop-trace.xml").toString();
+    summary.m_sTraceFile = m_oSettings.m_oOutput.FilePath("workshop-trace.xml");
 
     // The host-owned objects of the technician's execution.
     C_GlobalContext global;
@@ -94,7 +92,7 @@ S_Summary WorkshopSession::Run()
 
     // The diagnostic trace: cells and roles through the trace manager, the
     // headers written by the host.
-    TraceFile trace(summary.m_sTraceFile);
+    TraceFile trace(summary.m_sTraceFile, m_oSettings.m_oOutput.NewFile("workshop-trace.xml"));
     C_TraceManager& traceManager = C_TraceManager::GetInstance();
     traceManager.SetCategoryEnabled("Content.Cells", true);
     traceManager.SetCategoryEnabled("Content.Role", true);
@@ -165,7 +163,7 @@ S_Summary WorkshopSession::Run()
     {
         C_ApplicationData::S_BannerRecord record;
         appData.GetBannerData("MAIN", key, record);
-        m_rOut << "  [" << record.m_sName << ": " << record.m_sValue << "]";
+        m_rOut << "  [" << record.m_sName << ": " << m_rDisplay.Render(record.m_sValue) << "]";
     }
     m_rOut << "\n";
 
@@ -322,7 +320,8 @@ S_Summary WorkshopSession::Run()
     header.buildForDeactivation(global, headerText);
     trace.Write("Header", "S1", headerText);
     traceManager.SetTraceSink(nullptr);
-    trace.Close();
+    if (!trace.Close())
+        throw std::runtime_error("cannot write the trace file " + trace.Path());
 
     summary.m_iTraceRecords = trace.RecordCount();
     summary.m_iPopups = m_rDisplay.PopupCount();

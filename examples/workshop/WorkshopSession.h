@@ -2,6 +2,7 @@
 // One technician's session at the workshop station, from the vehicle's
 // identification to the quit confirmation, driving every subsystem of the
 // library the way a host does.
+#include "OutputFolder.h"
 #include "TerminalDisplay.h"
 
 #include <ostream>
@@ -11,9 +12,9 @@ namespace workshop {
 
 struct S_Settings
 {
-    std::string m_sDataDir;   // bundled configuration, flowchart, answers
-    std::string m_sOutputDir; // where the trace file and the log go
-    std::string m_sToolPath;  // the external program the session launches
+    std::string m_sDataDir;  // bundled configuration, flowchart, answers
+    OutputFolder m_oOutput;  // where the trace file goes
+    std::string m_sToolPath; // the external program the session launches
 };
 
 // What a run leaves for its summary.

@@ -33,11 +33,14 @@ public:
     /// Appends the entries configured under MMI_BANNER.BANNER_ITEM_COUNT and
     /// MMI_BANNER.BANNER_<n>_TYPE / _SRC (n from 1) of the host application's
     /// configuration, then sets the initialized flag. The list is not emptied
-    /// first: a second call appends the configured entries again.
+    /// first: a second call appends the configured entries again. A count
+    /// that is not a number, or is above 1000, is logged and adds nothing.
     void Initialize();
 
     /// Appends {type, source, id}; false (and a log line) when an entry with
-    /// that id exists. Nothing is published until the entry is read.
+    /// that id exists, or when the id is a position written in decimal ("0",
+    /// "12"): it would share its record with the entry at that position.
+    /// Nothing is published until the entry is read.
     bool AddItemById(const std::string& id, const std::string& type, const std::string& source);
     /// Removes the first entry with that id and its published record; false
     /// when no entry has the id or no record went.
@@ -54,8 +57,8 @@ public:
     /// empties name and value and publishes nothing; an entry of an unknown
     /// type is published with name and value as the caller passed them.
     void GetItemAt(int index, std::string& name, std::string& value, C_ExecutionEnvironment& env);
-    /// GetItemAt for the first entry with that id; an unknown id empties name
-    /// and value.
+    /// GetItemAt for the first entry with that id, under one hold of the
+    /// mutex; an unknown id empties name and value.
     void GetItemById(const std::string& id, std::string& name, std::string& value, C_ExecutionEnvironment& env);
     /// Computes and publishes every entry of that type (the two text-buffer
     /// types with name and value as they stand); name and value end with the

@@ -95,6 +95,8 @@ private:
     /// name.
     bool ReadNumber(const char* operation, const std::string& path, double& value) const;
 
+    /// Kept with the class's data; load parses with a parser whose name pool
+    /// is sized to the text, as Poco's default pool holds only 509 names.
     Poco::XML::DOMParser m_oParser;
     Poco::XML::Document* m_pDocument;
     bool m_bLoaded;

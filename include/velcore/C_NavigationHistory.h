@@ -6,6 +6,7 @@
 #include <velcore/TIVector.h>
 
 #include <map>
+#include <unordered_set>
 
 class C_GlobalContext;
 
@@ -24,8 +25,8 @@ public:
 
     /// Takes ownership of item and appends it; a pending label content with
     /// an image name or a thesaurus request is given to the item's Label (its
-    /// two texts only) and consumed. A null item is refused (false) and
-    /// changes nothing.
+    /// two texts only) and consumed. A null item, or one the history already
+    /// holds, is refused (false) and changes nothing.
     bool AddItem(C_NavHistoryItem* item);
 
     unsigned int GetItemCount();
@@ -70,4 +71,6 @@ private:
     int m_iLockItemIndex;
     C_LabelContentData* m_pNextItemLabelContent;
     TIVector<C_NavHistoryItem> m_vItems;
+    /// The items of m_vItems, for the refusal of an item added twice.
+    std::unordered_set<const C_NavHistoryItem*> m_oItemSet;
 };

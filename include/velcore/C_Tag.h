@@ -35,11 +35,11 @@ public:
                                  C_JumpToHandler& jumpToHandler);
 
     C_Tag(const C_ExecutionEnvironment& env, const std::string& name);
-    /// Copies every field; the sons are copied as pointers, so a copy must
-    /// neither outlive its source nor be destroyed together with it.
+    /// Copies every field; the sons are shared with other (TIVector's copy
+    /// group): each son is deleted once, by the last of the two to go.
     C_Tag(const C_Tag& other);
     C_Tag& operator=(const C_Tag&) = delete;
-    /// Deletes every son first, then the rest.
+    /// Deletes every son that no copy still holds first, then the rest.
     virtual ~C_Tag();
 
     /// Loads the sons of element, in the element tree's order: for each son

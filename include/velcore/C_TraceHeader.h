@@ -37,6 +37,7 @@ private:
     void build(C_GlobalContext& globalContext, const std::string& dateAndTime, const std::string& startDateAndTime,
                const std::string& endDateAndTime, std::string& header);
     /// Leaves language unchanged when either configuration key is empty; a
-    /// file that cannot be read is logged and gives an empty language.
+    /// file that cannot be read, or a key whose value cannot be expanded, is
+    /// logged and gives an empty language.
     void readLanguage(std::string& language);
 };

@@ -10,15 +10,18 @@ class SetOfStrings;
 /// The tree builder reads and writes the five fields directly. An element
 /// owns its strings, its son and the chain of brothers that follows it.
 /// Copies (copy construction and the copying assignments) copy the pointers
-/// only and so share every string and node with their source: at most one
-/// of a source and its copies may be destroyed.
+/// and so share every string and node with their source. Ownership is
+/// shared with them: a part is destroyed by the last of the source and its
+/// copies that still holds it, so they may be destroyed in any order.
 class VELCORE_API Element
 {
 public:
     /// All five fields null.
     Element();
+    /// Shares other's five parts.
     Element(const Element& other);
-    /// Copies the five fields.
+    /// Lets go of this element's parts as its destruction would (those that
+    /// no copy holds are destroyed), then shares other's five parts.
     Element& operator=(const Element& other);
     /// Destroys nothing: the concrete classes destroy what they own.
     virtual ~Element();

@@ -20,15 +20,16 @@ public:
     SgmlElement(const char* start, long length);
     /// Shares every string and node with other (see Element).
     SgmlElement(const SgmlElement& other);
-    /// Copies the five fields, sharing them with other.
+    /// Element's assignment: lets go of this element's parts, then shares
+    /// other's.
     SgmlElement& operator=(const SgmlElement& other);
     /// Assigns other's brother to this element's brother, then other's son to
-    /// this element's son (the five fields each), where both exist. This
+    /// this element's son (Element's assignment each), where both exist. This
     /// element's own fields stay; the nodes assigned to then share strings
     /// and nodes with other's tree.
     void operator=(const Element& other);
     /// Destroys the attribute, the content, the following brothers, the son
-    /// and the markup.
+    /// and the markup, leaving to copies what they still hold.
     ~SgmlElement() override;
 
     bool IsMarkupEqual(const char* name) const override;
@@ -38,11 +39,12 @@ public:
 
     /// Set the attribute or the content to the slice (start, length), or to
     /// null when it cannot be allocated. An earlier attribute or content is
-    /// destroyed.
+    /// destroyed, unless a copy still holds it.
     void SetAttribut(const char* start, long length);
     void SetContent(const char* start, long length);
-    /// Destroys node's son, and with it all of node's children; node's son is
-    /// null afterwards. Does nothing for a null node.
+    /// Destroys node's son, and with it all of node's children, unless a copy
+    /// of node still holds it; node's son is null afterwards. Does nothing
+    /// for a null node.
     void DeleteElemNodeInSpace(Element* node);
 
     /// The private heap: zero-filled blocks; null (with a message on the

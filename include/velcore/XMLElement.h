@@ -26,7 +26,8 @@ public:
     /// where both exist.
     void operator=(const Element& other);
     /// Destroys the attribute, the content, the following brothers (clearing
-    /// each one's builder data first), the son and the markup.
+    /// each one's builder data first), the son and the markup, leaving to
+    /// copies what they still hold.
     ~XMLElement() override;
 
     bool IsMarkupEqual(const char* name) const override;
@@ -34,8 +35,9 @@ public:
     void Element2StrNode(SetOfStrings& lines, int level) const override;
     Element* SelectSon(const char* name) const override;
 
-    /// Destroys node's son, and with it all of node's children; node's son is
-    /// null afterwards. Does nothing for a null node.
+    /// Destroys node's son, and with it all of node's children, unless a copy
+    /// of node still holds it; node's son is null afterwards. Does nothing
+    /// for a null node.
     void DeleteElemNodeInSpace(Element* node);
 
     /// The private heap: zero-filled blocks; null (with a message on the

@@ -1,7 +1,14 @@
 #pragma once
 #include <VelPlatformExport.h>
 
+#include <atomic>
+#include <cstddef>
+#include <mutex>
 #include <string>
+
+namespace Poco {
+class Logger;
+}
 
 // The debug stream. A caller acquires a stream by name (null: the default
 // stream), chains text with operator<< and ends the line with dbgstrm_endl or
@@ -14,6 +21,11 @@
 // written so far ends with a line feed (many callers end their text with "\n"
 // and no manipulator); the line feed then stays part of the message text.
 // Logging never throws and never changes the caller's control flow.
+//
+// A stream keeps its logger once it has looked it up. Changes made to that
+// logger (its channel, its level, Logger::setChannel for a name prefix)
+// apply at once; after Logger::destroy or Logger::shutdown has dropped it,
+// the stream looks its logger up again at its next line.
 class VELPLATFORM_API DebugStream
 {
 public:
@@ -40,9 +52,14 @@ public:
 private:
     explicit DebugStream(const std::string& name);
     ~DebugStream() = default;
-    void append(const std::string& text);
+    void append(const char* text, std::size_t length);
+    Poco::Logger& logger();
 
     std::string m_sName;
+    // The logger of m_sName; the stream holds a reference to each logger
+    // it has kept, so none of them can go while a line is being written.
+    std::atomic<Poco::Logger*> m_pLogger{nullptr};
+    std::mutex m_loggerMutex;
 };
 
 VELPLATFORM_API DebugStream& dbgstrm_endl(DebugStream& stream);

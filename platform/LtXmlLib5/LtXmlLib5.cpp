@@ -1,5 +1,7 @@
 #include <LtXmlLib5/LtXmlLib5.h>
 
+#include <win32/codepage.h>
+
 #include <cstdio>
 
 namespace LtXmlLib5 {
@@ -12,29 +14,6 @@ bool IsXmlChar(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
            (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// Decodes a wide string (UTF-16 where wchar_t has 16 bits, else UTF-32)
-// into code points; an unpaired surrogate gives a value outside Unicode.
-std::u32string CodePoints(const std::wstring& text)
-{
-    std::u32string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        char32_t c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
-        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-        {
-            const char32_t low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        out.push_back(c);
-    }
-    return out;
 }
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -72,7 +51,7 @@ std::wstring Hex(char32_t c)
 // white space that attribute normalisation would change).
 void AppendEscaped(std::string& out, const std::wstring& text, bool attribute, const std::wstring& where)
 {
-    for (char32_t c : CodePoints(text))
+    for (char32_t c : velwin32::CodePoints(text))
     {
         if (!IsXmlChar(c))
             throw CLtException(L"Invalid XML character " + Hex(c) + L" in " + where);
@@ -101,7 +80,7 @@ void AppendEscaped(std::string& out, const std::wstring& text, bool attribute, c
 
 void AppendName(std::string& out, const std::wstring& name)
 {
-    for (char32_t c : CodePoints(name))
+    for (char32_t c : velwin32::CodePoints(name))
     {
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
                         c == '-' || c == '.' || c == ':';
@@ -162,7 +141,7 @@ bool IsBannerEnabled()
 
 CLtException::CLtException(const std::wstring& message) : m_sMessage(message)
 {
-    for (char32_t c : CodePoints(message))
+    for (char32_t c : velwin32::CodePoints(message))
         AppendUtf8(m_sNarrow, c <= 0x10FFFF ? c : U'?');
 }
 

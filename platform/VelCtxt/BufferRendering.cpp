@@ -11,14 +11,19 @@ void Buffer2Str(std::string& out, const C_BufferModel& buffer)
     static const char digits[] = "0123456789ABCDEF";
     const std::string bytes = buffer.GetSelection();
     out.clear();
-    out.reserve(bytes.size() * 3);
+    out.reserve(bytes.size() * 3 + bytes.size() / 8 + 2);
     for (std::size_t i = 0; i < bytes.size(); ++i)
     {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (i != 0)
+        const std::size_t column = i % 16;
+        if (column == 8)
+            out += '\t';
+        else if (column != 0)
             out += ' ';
         out += digits[byte >> 4];
         out += digits[byte & 0x0F];
+        if (column == 15 || i + 1 == bytes.size())
+            out += "\r\n";
     }
 }
 

@@ -8,8 +8,10 @@ class C_TextBufferModel;
 
 // Render a linked variable as the text an edit box shows. Each replaces out.
 
-// The selected bytes as upper-case hexadecimal pairs separated by one space,
-// for example "0A 1B FF". An empty selection gives an empty text.
+// The selected bytes as a hexadecimal dump: upper-case pairs, 16 a line,
+// separated by one space except for a tab between the 8th and the 9th, each
+// line ended by CR LF; for example "0A 1B FF\r\n". An empty selection gives
+// an empty text.
 VELPLATFORM_API void Buffer2Str(std::string& out, const C_BufferModel& buffer);
 
 // The text of the buffer: the whole text when bWhole is true, else the

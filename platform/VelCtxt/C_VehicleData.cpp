@@ -17,10 +17,7 @@ bool C_VehicleData::getVehData(const std::string& key, std::string& out) const
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_mData.find(key);
     if (it == m_mData.end())
-    {
-        out.clear();
         return false;
-    }
     out = it->second;
     return true;
 }

@@ -18,9 +18,9 @@ public:
 
     bool isOpen() const;
     std::string getCommercialName() const;
-    // True when key exists, with its value in out. A missing key empties out
-    // and gives false, so successive reads into one string never carry a
-    // value over from an earlier key.
+    // True when key exists, with its value in out. A missing key gives false
+    // and leaves out as it was, as a host's context library may: callers
+    // that read several keys into one string clear it before each read.
     bool getVehData(const std::string& key, std::string& out) const;
     // The data of an ECU; an ECU never seen before gets closed, empty data.
     C_ECUData& getECUData(const C_ECUId& ecuId);

@@ -247,7 +247,7 @@ void ChildProcess::RecordEndLocked(DWORD exitCode)
 
 std::shared_ptr<ChildProcess> ChildFromProcessHandle(HANDLE handle)
 {
-    auto* object = dynamic_cast<ProcessObject*>(ObjectFromHandle(handle));
+    const auto object = std::dynamic_pointer_cast<ProcessObject>(ObjectFromHandle(handle));
     if (!object || object->IsThread())
     {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,10 @@ std::vector<std::string> SplitArguments(const char* arguments);
 std::string FindProgram(const std::string& name, const char* baseDir, int& errorCode);
 // The absolute form of path against baseDir (null: the current directory).
 std::string AbsolutePath(const std::string& path, const char* baseDir);
+
+// ANSI text of an A function in UTF-8, as the system takes it; null stays
+// absent.
+std::optional<std::string> SystemText(const char* ansi);
 
 } // namespace detail
 } // namespace velwin32

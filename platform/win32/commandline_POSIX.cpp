@@ -1,4 +1,5 @@
 #include <win32/childprocess_POSIX.h>
+#include <win32/codepage.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -163,6 +164,13 @@ std::string FindProgram(const std::string& name, const char* baseDir, int& error
     }
     errorCode = denied ? EACCES : ENOENT;
     return std::string();
+}
+
+std::optional<std::string> SystemText(const char* ansi)
+{
+    if (!ansi)
+        return std::nullopt;
+    return velwin32::Windows1252ToUtf8(ansi);
 }
 
 } // namespace detail

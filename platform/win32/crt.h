@@ -26,13 +26,16 @@ VELPLATFORM_API int _vsnwprintf_s(wchar_t* buffer, std::size_t sizeOfBuffer, std
                                   const wchar_t* format, va_list args);
 VELPLATFORM_API int _snprintf_s(char* buffer, std::size_t sizeOfBuffer, std::size_t count, const char* format, ...);
 
+// Case-insensitive for A to Z only, as in Windows' default "C" locale,
+// whatever locale the process set.
 VELPLATFORM_API int _stricmp(const char* a, const char* b);
 VELPLATFORM_API int _strnicmp(const char* a, const char* b, std::size_t count);
 VELPLATFORM_API int _wcsicmp(const wchar_t* a, const wchar_t* b);
 VELPLATFORM_API char* _strdup(const char* text);
 
-// Converts a wide text to multibyte text of the current locale, as Windows
-// does: with count _TRUNCATE the text is cut to fit sizeInBytes (with its
+// Converts a wide text to the ANSI code page, Windows-1252 (see codepage.h),
+// whatever locale the process set; a character that it cannot hold becomes
+// '?'. With count _TRUNCATE the text is cut to fit sizeInBytes (with its
 // terminator). *pReturnValue receives the bytes written with the terminator.
 VELPLATFORM_API errno_t wcstombs_s(std::size_t* pReturnValue, char* mbstr, std::size_t sizeInBytes,
                                    const wchar_t* wcstr, std::size_t count);

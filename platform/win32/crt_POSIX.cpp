@@ -1,12 +1,11 @@
+#include <win32/codepage.h>
 #include <win32/crt.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <clocale>
 #include <cstdlib>
-#include <cwctype>
-#include <strings.h>
+#include <string>
+#include <type_traits>
 
 int _vsnprintf(char* buffer, std::size_t count, const char* format, va_list args)
 {
@@ -83,27 +82,47 @@ int _vsnwprintf_s(wchar_t* buffer, std::size_t sizeOfBuffer, std::size_t count, 
     return written;
 }
 
-int _stricmp(const char* a, const char* b)
+namespace {
+
+// Case folding of the "C" locale, whatever locale the process set: A to Z
+// only, as Windows' C runtime folds by default.
+template <class Char>
+unsigned long FoldAscii(Char c)
 {
-    return strcasecmp(a, b);
+    const unsigned long value = static_cast<unsigned long>(static_cast<std::make_unsigned_t<Char>>(c));
+    return value >= 'A' && value <= 'Z' ? value + ('a' - 'A') : value;
 }
 
-int _strnicmp(const char* a, const char* b, std::size_t count)
+template <class Char>
+int CompareFolded(const Char* a, const Char* b, std::size_t count)
 {
-    return strncasecmp(a, b, count);
-}
-
-int _wcsicmp(const wchar_t* a, const wchar_t* b)
-{
-    for (;; ++a, ++b)
+    for (std::size_t i = 0; i < count; ++i)
     {
-        const std::wint_t ca = std::towlower(static_cast<std::wint_t>(*a));
-        const std::wint_t cb = std::towlower(static_cast<std::wint_t>(*b));
+        const unsigned long ca = FoldAscii(a[i]);
+        const unsigned long cb = FoldAscii(b[i]);
         if (ca != cb)
             return ca < cb ? -1 : 1;
         if (ca == 0)
             return 0;
     }
+    return 0;
+}
+
+} // namespace
+
+int _stricmp(const char* a, const char* b)
+{
+    return CompareFolded(a, b, static_cast<std::size_t>(-1));
+}
+
+int _strnicmp(const char* a, const char* b, std::size_t count)
+{
+    return CompareFolded(a, b, count);
+}
+
+int _wcsicmp(const wchar_t* a, const wchar_t* b)
+{
+    return CompareFolded(a, b, static_cast<std::size_t>(-1));
 }
 
 char* _strdup(const char* text)
@@ -124,33 +143,21 @@ errno_t wcstombs_s(std::size_t* pReturnValue, char* mbstr, std::size_t sizeInByt
     }
     const bool truncate = count == _TRUNCATE;
     const std::size_t maxBytes = truncate ? sizeInBytes - 1 : std::min(count, sizeInBytes - 1);
-    std::mbstate_t state{};
-    std::size_t written = 0;
+    // One byte a character in the ANSI code page.
+    const std::string narrow = velwin32::WideToWindows1252(wcstr);
+    std::size_t written = std::min(narrow.size(), maxBytes);
     errno_t result = 0;
-    for (const wchar_t* p = wcstr; *p; ++p)
+    if (written < narrow.size())
     {
-        char bytes[MB_LEN_MAX];
-        std::size_t n = std::wcrtomb(bytes, *p, &state);
-        if (n == static_cast<std::size_t>(-1))
+        if (truncate)
+            result = STRUNCATE;
+        else if (maxBytes != count)
         {
-            bytes[0] = '?';
-            n = 1;
-            state = std::mbstate_t{};
+            written = 0;
+            result = ERANGE;
         }
-        if (written + n > maxBytes)
-        {
-            if (truncate)
-                result = STRUNCATE;
-            else if (maxBytes != count)
-            {
-                written = 0;
-                result = ERANGE;
-            }
-            break;
-        }
-        std::memcpy(mbstr + written, bytes, n);
-        written += n;
     }
+    std::memcpy(mbstr, narrow.data(), written);
     mbstr[written] = '\0';
     if (pReturnValue)
         *pReturnValue = written + 1;

@@ -62,6 +62,7 @@ VELPLATFORM_API void SetLastError(DWORD code);
 // as a pointer to the pointer that receives a buffer that LocalFree
 // releases. Returns the number of characters written without the
 // terminator, or 0 (last error ERROR_MR_MID_NOT_FOUND for an unknown code).
+// The A form gives the text in the ANSI code page, the W form in UTF-32.
 VELPLATFORM_API DWORD FormatMessageA(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
                                      LPSTR lpBuffer, DWORD nSize, va_list* Arguments);
 VELPLATFORM_API DWORD FormatMessageW(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
@@ -74,7 +75,7 @@ namespace velwin32 {
 VELPLATFORM_API DWORD ErrorFromErrno(int error);
 // SetLastError(ErrorFromErrno(error)).
 VELPLATFORM_API void SetLastErrorFromErrno(int error);
-// The system text of a code as Windows writes it, ending with "\r\n";
-// empty for a code without text.
+// The system text of a code as Windows writes it, ending with "\r\n", in
+// UTF-8; empty for a code without text.
 VELPLATFORM_API const char* SystemMessage(DWORD code);
 } // namespace velwin32

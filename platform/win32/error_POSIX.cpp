@@ -1,3 +1,4 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 
 #include <cerrno>
@@ -15,7 +16,8 @@ struct S_Message
     const char* m_pText;
 };
 
-// Texts as the system writes them, in the default (English) language.
+// Texts as the system writes them, in the default (English) language, in
+// UTF-8; FormatMessageA gives them in the ANSI code page.
 const S_Message g_aMessages[] = {
     {0, "The operation completed successfully.\r\n"},
     {1, "Incorrect function.\r\n"},
@@ -52,16 +54,36 @@ const S_Message g_aMessages[] = {
     {1460, "This operation returned because the timeout period expired.\r\n"},
 };
 
+// The system text of a code in the caller's encoding (ANSI or wide), or
+// empty with the last error set.
+template <class String>
+bool SystemText(DWORD dwFlags, DWORD dwMessageId, String& text)
+{
+    if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const std::string utf8 = velwin32::SystemMessage(dwMessageId);
+    if (utf8.empty())
+    {
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return false;
+    }
+    if constexpr (sizeof(typename String::value_type) == 1)
+        text = velwin32::Utf8ToWindows1252(utf8);
+    else
+        text = velwin32::Utf8ToWide(utf8);
+    return true;
+}
+
 template <class Char>
 DWORD Format(DWORD dwFlags, DWORD dwMessageId, Char* lpBuffer, DWORD nSize)
 {
-    const char* text = (dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) ? velwin32::SystemMessage(dwMessageId) : "";
-    if (!(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) || *text == '\0')
-    {
-        SetLastError(dwFlags & FORMAT_MESSAGE_FROM_SYSTEM ? ERROR_MR_MID_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    std::basic_string<Char> text;
+    if (!SystemText(dwFlags, dwMessageId, text))
         return 0;
-    }
-    const std::size_t length = std::strlen(text);
+    const std::size_t length = text.size();
     Char* out = nullptr;
     if (dwFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER)
     {
@@ -87,8 +109,7 @@ DWORD Format(DWORD dwFlags, DWORD dwMessageId, Char* lpBuffer, DWORD nSize)
         }
         out = lpBuffer;
     }
-    for (std::size_t i = 0; i < length; ++i)
-        out[i] = static_cast<Char>(static_cast<unsigned char>(text[i]));
+    text.copy(out, length);
     out[length] = Char(0);
     return static_cast<DWORD>(length);
 }

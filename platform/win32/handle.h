@@ -4,6 +4,8 @@
 // CloseHandle and WaitForSingleObject work on any of them.
 #include <win32/types.h>
 
+#include <memory>
+
 #define WAIT_OBJECT_0 0x00000000u
 #define WAIT_ABANDONED 0x00000080u
 #define WAIT_TIMEOUT 0x00000102u
@@ -32,8 +34,9 @@ protected:
 
 // A new handle for object, which the handle table owns from now on.
 VELPLATFORM_API HANDLE RegisterHandle(KernelObject* object);
-// The object behind a live handle, or null. The object stays alive at least
-// until the handle is closed; callers must not close it concurrently.
-VELPLATFORM_API KernelObject* ObjectFromHandle(HANDLE handle);
+// The object behind a live handle, or null. The reference keeps the object
+// alive while the caller uses it, even when another thread closes the handle
+// meanwhile.
+VELPLATFORM_API std::shared_ptr<KernelObject> ObjectFromHandle(HANDLE handle);
 
 } // namespace velwin32

@@ -53,9 +53,9 @@ HANDLE RegisterHandle(KernelObject* object)
     return reinterpret_cast<HANDLE>(key);
 }
 
-KernelObject* ObjectFromHandle(HANDLE handle)
+std::shared_ptr<KernelObject> ObjectFromHandle(HANDLE handle)
 {
-    return Find(handle).get();
+    return Find(handle);
 }
 
 } // namespace velwin32

@@ -7,7 +7,14 @@
 // its size and is the next one handed out for that size. Larger blocks get
 // a mapping of their own. Blocks are aligned to 16 bytes, or to 8 when
 // their rounded size is not a multiple of 16 (so no object can need more).
-// A heap serialises its calls unless it was created with HEAP_NO_SERIALIZE.
+// A heap serialises its calls unless it was created with HEAP_NO_SERIALIZE
+// or the call passes HEAP_NO_SERIALIZE (the caller then serialises every
+// call on that heap itself).
+//
+// HeapAlloc and HeapFree are inline: their common cases (a block from a
+// free list or the current slab, a block back to its free list) run in the
+// caller without a lock when the heap's own lock is not needed.
+#include <win32/heapfastpath.h>
 #include <win32/types.h>
 
 #include <functional>
@@ -27,11 +34,26 @@ VELPLATFORM_API BOOL HeapDestroy(HANDLE hHeap);
 // A block of dwBytes, zero-filled with HEAP_ZERO_MEMORY; null when the heap
 // is full or the system gives no memory (ERROR_NOT_ENOUGH_MEMORY), or the
 // handle is null (ERROR_INVALID_HANDLE). HEAP_GENERATE_EXCEPTIONS is ignored.
-VELPLATFORM_API LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes);
+inline LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
+{
+    using namespace velwin32::heap;
+    Heap* heap = FromHandle(hHeap);
+    if (heap && dwBytes <= kMaxSmall && Unlocked(*heap, dwFlags) && !g_refusalSet.load(std::memory_order_acquire))
+        if (void* block = TryAllocateSmall(*heap, dwBytes, (dwFlags & kZeroMemory) != 0))
+            return block;
+    return AllocateSlowly(hHeap, dwFlags, dwBytes);
+}
 // Gives the block back to its heap. TRUE for a null block. FALSE (last error
 // ERROR_INVALID_PARAMETER) for a pointer that is not a live block of this
 // heap, a block freed twice among them; the heap is left unchanged then.
-VELPLATFORM_API BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem);
+inline BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem)
+{
+    using namespace velwin32::heap;
+    Heap* heap = FromHandle(hHeap);
+    if (heap && lpMem && Unlocked(*heap, dwFlags) && TryFreeSmall(*heap, static_cast<char*>(lpMem)))
+        return TRUE;
+    return FreeSlowly(hHeap, dwFlags, lpMem);
+}
 
 namespace velwin32 {
 

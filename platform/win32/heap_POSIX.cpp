@@ -12,37 +12,26 @@
 
 #include <sys/mman.h>
 
+namespace velwin32 {
+namespace heap {
+
+std::atomic<bool> g_refusalSet{false};
+
+} // namespace heap
+} // namespace velwin32
+
 namespace {
 
-constexpr std::size_t kSlabSize = 64 * 1024;
-constexpr std::size_t kGranule = 8;
-constexpr std::size_t kMaxSmall = 1024;
-constexpr std::size_t kClasses = kMaxSmall / kGranule; // class c serves (c + 1) * 8 bytes
+using velwin32::heap::Heap;
+using velwin32::heap::kGranule;
+using velwin32::heap::kMaxSmall;
+using velwin32::heap::kSlabSize;
+using velwin32::heap::Region;
+using velwin32::heap::Slab;
+
 constexpr std::size_t kMaxChunk = 8 * 1024 * 1024;
 constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-constexpr std::size_t kSlotsPerSlab = kSlabSize / kGranule;
 constexpr std::size_t kLargeDataOffset = 64;
-constexpr std::uint32_t kMagic = 0x50414548u;
-
-struct Heap;
-
-struct FreeBlock
-{
-    FreeBlock* next;
-};
-
-// The head of every 64 KiB-aligned slab. A slab of a chunk that was never
-// carved reads as zeros (fresh mapping), that is, as no slab at all.
-struct Slab
-{
-    Heap* heap;
-    std::size_t blockSize;  // 0: not a slab of small blocks
-    std::uint64_t inverse;  // ceil(2^32 / (blockSize / 8)): division by multiplication
-    char* first;
-    char* bump; // the next never-used block
-    char* end;
-    std::uint64_t live[kSlotsPerSlab / 64]; // one bit a block handed out
-};
 
 // The head of the mapping of one large block.
 struct LargeBlock
@@ -53,31 +42,6 @@ struct LargeBlock
 };
 static_assert(sizeof(LargeBlock) <= kLargeDataOffset, "large block head fits before its data");
 
-// A mapping of the heap: a chunk of slabs or one large block.
-struct Region
-{
-    char* base;
-    std::size_t size;
-    bool large;
-};
-
-struct Heap
-{
-    std::uint32_t magic = kMagic;
-    bool serialize = true;
-    std::size_t maximum = 0; // 0: growable
-    std::size_t reserved = 0;
-    std::size_t nextChunk = 0;
-    std::atomic<bool> locked{false};
-    FreeBlock* freeLists[kClasses] = {};
-    Slab* current[kClasses] = {};
-    char* carveNext = nullptr; // slabs of the newest chunk not yet used
-    char* carveEnd = nullptr;
-    std::vector<Region> regions; // sorted by base
-    std::size_t lastRegion = 0;  // where the last lookup found its block
-};
-
-std::atomic<bool> g_hasRefusal{false};
 std::mutex g_refusalMutex;
 velwin32::HeapRefusal g_refusal;
 
@@ -93,7 +57,7 @@ bool AskRefusal(velwin32::HeapCall call, HANDLE heap, SIZE_T bytes)
 
 inline bool Refused(velwin32::HeapCall call, HANDLE heap, SIZE_T bytes)
 {
-    return g_hasRefusal.load(std::memory_order_acquire) && AskRefusal(call, heap, bytes);
+    return velwin32::heap::g_refusalSet.load(std::memory_order_acquire) && AskRefusal(call, heap, bytes);
 }
 
 std::size_t RoundUp(std::size_t value, std::size_t unit)
@@ -128,18 +92,14 @@ char* MapAligned(std::size_t size)
     return base;
 }
 
-Heap* FromHandle(HANDLE handle)
-{
-    Heap* heap = static_cast<Heap*>(handle);
-    return heap && heap->magic == kMagic ? heap : nullptr;
-}
+using velwin32::heap::FromHandle;
 
 // Serialises the calls on one heap. A heap call holds it for a few dozen
 // instructions (or one mmap), so waiters spin briefly and then yield.
 class HeapLock
 {
 public:
-    explicit HeapLock(Heap& heap) : m_pLocked(heap.serialize ? &heap.locked : nullptr)
+    HeapLock(Heap& heap, DWORD flags) : m_pLocked(velwin32::heap::Unlocked(heap, flags) ? nullptr : &heap.locked)
     {
         if (!m_pLocked)
             return;
@@ -174,8 +134,8 @@ void AddRegion(Heap& heap, const Region& region)
     heap.lastRegion = 0;
 }
 
-// The region holding p, or null. Blocks are mostly freed near the last
-// one, so the region of the last lookup is tried first.
+// The region holding p, or null; it becomes the region of the last lookup.
+// Blocks are mostly freed near the last one, so that region is tried first.
 const Region* FindRegion(Heap& heap, const char* p)
 {
     if (heap.lastRegion < heap.regions.size())
@@ -236,49 +196,18 @@ Slab* NewSlab(Heap& heap, std::size_t blockSize)
     return slab;
 }
 
-// The slot of a block at offset bytes from the slab's first block. Exact:
-// offsets stay below 2^16 granules and block sizes below 2^8 granules.
-std::size_t SlotOf(const Slab& slab, std::size_t offset)
-{
-    return static_cast<std::size_t>(((offset / kGranule) * slab.inverse) >> 32);
-}
-
+// A small block: from a free list or the current slab of its size, else
+// from a new slab.
 void* AllocateSmall(Heap& heap, std::size_t bytes, bool zero)
 {
+    if (void* block = velwin32::heap::TryAllocateSmall(heap, bytes, zero))
+        return block;
     const std::size_t cls = (std::max<std::size_t>(bytes, 1) + kGranule - 1) / kGranule - 1;
-    const std::size_t size = (cls + 1) * kGranule;
-    char* block;
-    Slab* slab;
-    if (FreeBlock* reused = heap.freeLists[cls])
-    {
-        heap.freeLists[cls] = reused->next;
-        block = reinterpret_cast<char*>(reused);
-        slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(kSlabSize - 1));
-        if (zero)
-        {
-            // Word stores: small blocks are not worth a string instruction.
-            std::uint64_t* words = reinterpret_cast<std::uint64_t*>(block);
-            for (std::size_t i = 0; i < size / kGranule; ++i)
-                words[i] = 0;
-        }
-    }
-    else
-    {
-        slab = heap.current[cls];
-        if (!slab || slab->end - slab->bump < static_cast<std::ptrdiff_t>(size))
-        {
-            slab = NewSlab(heap, size);
-            if (!slab)
-                return nullptr;
-            heap.current[cls] = slab;
-        }
-        // Never handed out before: still zero from the system.
-        block = slab->bump;
-        slab->bump += size;
-    }
-    const std::size_t slot = SlotOf(*slab, static_cast<std::size_t>(block - slab->first));
-    slab->live[slot / 64] |= std::uint64_t(1) << (slot % 64);
-    return block;
+    Slab* slab = NewSlab(heap, (cls + 1) * kGranule);
+    if (!slab)
+        return nullptr;
+    heap.current[cls] = slab;
+    return velwin32::heap::TryAllocateSmall(heap, bytes, zero);
 }
 
 void* AllocateLarge(Heap& heap, std::size_t bytes)
@@ -324,22 +253,8 @@ bool FreeBlockOf(Heap& heap, char* p)
         munmap(base, size);
         return true;
     }
-    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(p) & ~(kSlabSize - 1));
-    if (slab->heap != &heap || slab->blockSize == 0 || p < slab->first || p >= slab->bump)
-        return false;
-    const std::size_t offset = static_cast<std::size_t>(p - slab->first);
-    const std::size_t slot = SlotOf(*slab, offset);
-    if (slot * slab->blockSize != offset)
-        return false;
-    const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
-    if (!(slab->live[slot / 64] & bit))
-        return false;
-    slab->live[slot / 64] &= ~bit;
-    FreeBlock* block = reinterpret_cast<FreeBlock*>(p);
-    const std::size_t cls = slab->blockSize / kGranule - 1;
-    block->next = heap.freeLists[cls];
-    heap.freeLists[cls] = block;
-    return true;
+    // FindRegion made this the region of the last lookup.
+    return velwin32::heap::TryFreeSmall(heap, p);
 }
 
 } // namespace
@@ -386,7 +301,10 @@ BOOL HeapDestroy(HANDLE hHeap)
     return TRUE;
 }
 
-LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
+namespace velwin32 {
+namespace heap {
+
+LPVOID AllocateSlowly(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
 {
     Heap* heap = FromHandle(hHeap);
     if (!heap)
@@ -401,7 +319,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
     }
     void* block;
     {
-        HeapLock lock(*heap);
+        HeapLock lock(*heap, dwFlags);
         block = dwBytes <= kMaxSmall ? AllocateSmall(*heap, dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0)
                                      : AllocateLarge(*heap, dwBytes);
     }
@@ -410,7 +328,7 @@ LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
     return block;
 }
 
-BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem)
+BOOL FreeSlowly(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem)
 {
     Heap* heap = FromHandle(hHeap);
     if (!heap)
@@ -422,7 +340,7 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem)
         return TRUE;
     bool freed;
     {
-        HeapLock lock(*heap);
+        HeapLock lock(*heap, dwFlags);
         freed = FreeBlockOf(*heap, static_cast<char*>(lpMem));
     }
     if (!freed)
@@ -430,13 +348,16 @@ BOOL HeapFree(HANDLE hHeap, DWORD /*dwFlags*/, LPVOID lpMem)
     return freed ? TRUE : FALSE;
 }
 
+} // namespace heap
+} // namespace velwin32
+
 namespace velwin32 {
 
 void SetHeapRefusal(HeapRefusal refusal)
 {
     std::lock_guard<std::mutex> lock(g_refusalMutex);
     g_refusal = std::move(refusal);
-    g_hasRefusal.store(static_cast<bool>(g_refusal), std::memory_order_release);
+    velwin32::heap::g_refusalSet.store(static_cast<bool>(g_refusal), std::memory_order_release);
 }
 
 SIZE_T HeapReservedBytes(HANDLE hHeap)
@@ -444,7 +365,7 @@ SIZE_T HeapReservedBytes(HANDLE hHeap)
     Heap* heap = FromHandle(hHeap);
     if (!heap)
         return 0;
-    HeapLock lock(*heap);
+    HeapLock lock(*heap, 0);
     return heap->reserved;
 }
 

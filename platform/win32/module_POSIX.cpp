@@ -1,9 +1,8 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/module.h>
 #include <win32/systime.h>
-
-#include <Poco/UnicodeConverter.h>
 
 #include <atomic>
 #include <cerrno>
@@ -51,11 +50,10 @@ ModuleTable& Modules()
     return *table;
 }
 
+// File and mutex names are UTF-8 on this side of the seam.
 std::string ToUtf8(const wchar_t* text)
 {
-    std::string utf8;
-    Poco::UnicodeConverter::toUTF8(std::wstring(text), utf8);
-    return utf8;
+    return velwin32::WideToUtf8(text);
 }
 
 // The Windows code for what dlopen reported.
@@ -589,7 +587,9 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL bInitialOwner, LPCWSTR lpName)
 
 BOOL ReleaseMutex(HANDLE hMutex)
 {
-    auto* mutex = dynamic_cast<MutexObject*>(velwin32::ObjectFromHandle(hMutex));
+    // The reference keeps the mutex mapped while it is released, even if
+    // another thread closes the handle meanwhile.
+    const auto mutex = std::dynamic_pointer_cast<MutexObject>(velwin32::ObjectFromHandle(hMutex));
     if (!mutex)
     {
         SetLastError(ERROR_INVALID_HANDLE);

@@ -120,6 +120,8 @@ typedef BOOL(WINAPI* TASKENUMPROCEX)(DWORD dwThreadId, WORD hMod16, WORD hTask16
 // given, is the child's working directory. Creation flags and the start-up
 // information's window state have no effect. The thread handle and id are
 // those of the main thread, whose id equals the process id.
+// Every text (names, command line, environment block, directory) is in the
+// ANSI code page and reaches the program in UTF-8 (see codepage.h).
 // FALSE with the last error set (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
 // ERROR_DIRECTORY, ERROR_BAD_EXE_FORMAT, ERROR_INVALID_PARAMETER, ...).
 VELPLATFORM_API BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
@@ -133,7 +135,8 @@ VELPLATFORM_API BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLin
 // is handed, as one absolute path, to xdg-open when it is on PATH. A
 // relative lpFile is looked for in lpDirectory (or the current directory),
 // then, without a slash, as a program on PATH. lpDirectory is the working
-// directory of the started program. On success hInstApp is above 32 and
+// directory of the started program. The texts are in the ANSI code page, as
+// for CreateProcessA. On success hInstApp is above 32 and
 // hProcess (with SEE_MASK_NOCLOSEPROCESS) the started process. On failure
 // FALSE, hInstApp an SE_ERR_ code and the last error set
 // (ERROR_FILE_NOT_FOUND, ERROR_NO_ASSOCIATION, ...).
@@ -153,9 +156,14 @@ VELPLATFORM_API DWORD WaitForInputIdle(HANDLE hProcess, DWORD dwMilliseconds);
 VELPLATFORM_API BOOL AllowSetForegroundWindow(DWORD dwProcessId);
 
 // A snapshot of the running processes (TH32CS_SNAPPROCESS; thread entries
-// are not kept) read from /proc. Zombies and ended processes are left out.
-// The executable file name comes from the exe link, else argv[0], else the
-// kernel's command name. th32ProcessID is ignored. INVALID_HANDLE_VALUE with
+// are not kept) read from /proc. It lists the process ids when it is taken;
+// a walk reads each entry when it first reaches it, and leaves out zombies
+// and processes that ended meanwhile. Kernel threads are left out too: they
+// are not processes (Windows lists none of its own kernel's threads). An
+// entry holds the process id and the executable file name: from the exe
+// link, else argv[0], else the kernel's command name, read as UTF-8 (a byte
+// that is no UTF-8 gives U+FFFD); the other fields are 0, pcPriClassBase 8.
+// th32ProcessID is ignored. INVALID_HANDLE_VALUE with
 // the last error set when /proc cannot be read. Close with CloseHandle.
 VELPLATFORM_API HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);
 // The first or next entry; lppe->dwSize must be sizeof(PROCESSENTRY32W)

@@ -1,4 +1,5 @@
 #include <win32/childprocess_POSIX.h>
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/process.h>
 #include <win32/systime.h>
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using velwin32::detail::ChildProcess;
@@ -13,12 +15,12 @@ using velwin32::detail::ProcessObject;
 
 namespace {
 
-// The NAME=value strings of a Windows environment block.
+// The NAME=value strings of an ANSI environment block, in UTF-8.
 std::vector<std::string> EnvironmentFromBlock(const char* block)
 {
     std::vector<std::string> entries;
-    for (const char* p = block; *p != '\0'; p += entries.back().size() + 1)
-        entries.emplace_back(p);
+    for (const char* p = block; *p != '\0'; p += std::strlen(p) + 1)
+        entries.push_back(velwin32::Windows1252ToUtf8(p));
     return entries;
 }
 
@@ -39,11 +41,15 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::vector<std::string> argv = velwin32::detail::SplitCommandLine(lpCommandLine);
-    const std::string name = lpApplicationName ? std::string(lpApplicationName) : argv.empty() ? "" : argv[0];
+    // From here on every text is UTF-8, as the system takes it.
+    const std::optional<std::string> application = velwin32::detail::SystemText(lpApplicationName);
+    const std::optional<std::string> directory = velwin32::detail::SystemText(lpCurrentDirectory);
+    std::vector<std::string> argv =
+        velwin32::detail::SplitCommandLine(velwin32::detail::SystemText(lpCommandLine).value_or("").c_str());
+    const std::string name = application ? *application : argv.empty() ? "" : argv[0];
     if (argv.empty())
         argv.push_back(name);
-    if (lpCurrentDirectory && !IsDirectory(lpCurrentDirectory))
+    if (directory && !IsDirectory(directory->c_str()))
     {
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
@@ -51,7 +57,7 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     int error = 0;
     // Windows resolves the program against the caller's directory, not the
     // child's, and searches no path for lpApplicationName.
-    const std::string program = lpApplicationName && name.find('/') == std::string::npos
+    const std::string program = application && name.find('/') == std::string::npos
                                     ? velwin32::detail::AbsolutePath(name, nullptr)
                                     : velwin32::detail::FindProgram(name, nullptr, error);
     if (program.empty())
@@ -63,7 +69,8 @@ BOOL CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_AT
     if (lpEnvironment)
         environment = EnvironmentFromBlock(static_cast<const char*>(lpEnvironment));
     std::shared_ptr<ChildProcess> child = ChildProcess::Spawn(
-        program, argv, lpEnvironment ? &environment : nullptr, lpCurrentDirectory, bInheritHandles != FALSE);
+        program, argv, lpEnvironment ? &environment : nullptr, directory ? directory->c_str() : nullptr,
+        bInheritHandles != FALSE);
     if (!child)
         return FALSE;
     lpProcessInformation->hProcess = velwin32::RegisterHandle(new ProcessObject(child, false));

@@ -44,12 +44,15 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* pExecInfo)
         return Fail(pExecInfo, SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION);
     if (!pExecInfo->lpFile || !*pExecInfo->lpFile)
         return Fail(pExecInfo, SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
-    const char* directory = pExecInfo->lpDirectory && *pExecInfo->lpDirectory ? pExecInfo->lpDirectory : nullptr;
+    // From here on every text is UTF-8, as the system takes it.
+    const std::optional<std::string> directoryText = velwin32::detail::SystemText(pExecInfo->lpDirectory);
+    const char* directory = directoryText && !directoryText->empty() ? directoryText->c_str() : nullptr;
+    const std::string parameters = velwin32::detail::SystemText(pExecInfo->lpParameters).value_or("");
     struct stat info{};
     if (directory && (stat(directory, &info) != 0 || !S_ISDIR(info.st_mode)))
         return Fail(pExecInfo, SE_ERR_PNF, ERROR_PATH_NOT_FOUND);
 
-    const std::string file = pExecInfo->lpFile;
+    const std::string file = *velwin32::detail::SystemText(pExecInfo->lpFile);
     const std::string target = velwin32::detail::AbsolutePath(file, directory);
     std::string program;
     std::vector<std::string> argv;
@@ -60,7 +63,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* pExecInfo)
         {
             program = target;
             argv.push_back(file);
-            for (std::string& argument : velwin32::detail::SplitArguments(pExecInfo->lpParameters))
+            for (std::string& argument : velwin32::detail::SplitArguments(parameters.c_str()))
                 argv.push_back(std::move(argument));
         }
         else
@@ -82,7 +85,7 @@ BOOL ShellExecuteExA(SHELLEXECUTEINFOA* pExecInfo)
             return Fail(pExecInfo, ShellErrorFor(GetLastError()), GetLastError());
         }
         argv.push_back(file);
-        for (std::string& argument : velwin32::detail::SplitArguments(pExecInfo->lpParameters))
+        for (std::string& argument : velwin32::detail::SplitArguments(parameters.c_str()))
             argv.push_back(std::move(argument));
     }
     else

@@ -1,10 +1,12 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
-
-#include <Poco/UnicodeConverter.h>
+#include <win32/procstat_POSIX.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,106 +15,142 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <memory>
 #include <vector>
 
 namespace {
 
+// The process ids are listed when the snapshot is taken; each entry is read
+// from /proc when a walk first reaches it, so a walk that stops early reads
+// only the processes before its stop.
+struct SnapshotEntry
+{
+    DWORD m_dwPid;
+    std::string m_sName; // UTF-8
+};
+
 class SnapshotObject : public velwin32::KernelObject
 {
 public:
-    std::vector<PROCESSENTRY32W> m_vEntries;
+    std::vector<DWORD> m_vPids;
+    std::vector<DWORD> m_vKernelThreads; // sorted
+    std::size_t m_uiNextPid = 0; // the next id to read
+    std::vector<SnapshotEntry> m_vEntries; // read so far, in order
     std::size_t m_uiNext = 0;
 };
 
-// Reads a small /proc file whole; empty when it cannot be read.
+// Reads a small /proc file in one read; empty when it cannot be read.
 std::string ReadProcFile(const char* path)
 {
-    std::string content;
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return content;
-    char buffer[1024];
-    ssize_t count;
-    while ((count = read(fd, buffer, sizeof buffer)) > 0)
-    {
-        content.append(buffer, static_cast<std::size_t>(count));
-        if (content.size() >= 4096)
-            break;
-    }
+        return std::string();
+    char buffer[4096];
+    const ssize_t count = read(fd, buffer, sizeof buffer);
     close(fd);
-    return content;
+    return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
 }
 
-std::string BaseName(const std::string& path)
+const char* BaseName(const char* path)
 {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
 }
 
-// The executable file name: the exe link, else argv[0], else comm.
-std::string ExecutableName(const std::string& directory, const std::string& comm)
+// "/proc/<pid>/<file>" in path.
+void ProcPath(char (&path)[48], DWORD pid, const char* file)
 {
+    static const char kProc[] = "/proc/";
+    std::memcpy(path, kProc, sizeof kProc - 1);
+    char* at = std::to_chars(path + sizeof kProc - 1, path + 24, pid).ptr;
+    *at++ = '/';
+    std::strcpy(at, file);
+}
+
+// The file name of the exe link target; empty when the link cannot be read
+// (a kernel thread, a zombie, a process of another user, one that ended).
+std::string ExecutableLinkName(DWORD pid)
+{
+    char path[48];
+    ProcPath(path, pid, "exe");
     char target[4096];
-    const ssize_t length = readlink((directory + "/exe").c_str(), target, sizeof target - 1);
-    if (length > 0)
-    {
-        std::string path(target, static_cast<std::size_t>(length));
-        static const std::string deleted = " (deleted)";
-        if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
-            path.resize(path.size() - deleted.size());
-        const std::string name = BaseName(path);
-        if (!name.empty())
-            return name;
-    }
-    const std::string commandLine = ReadProcFile((directory + "/cmdline").c_str());
-    const std::string argv0 = BaseName(commandLine.substr(0, commandLine.find('\0')));
-    return argv0.empty() ? comm : argv0;
+    const ssize_t length = readlink(path, target, sizeof target - 1);
+    if (length <= 0)
+        return std::string();
+    std::size_t size = static_cast<std::size_t>(length);
+    static const char kDeleted[] = " (deleted)";
+    const std::size_t deleted = sizeof kDeleted - 1;
+    if (size > deleted && std::memcmp(target + size - deleted, kDeleted, deleted) == 0)
+        size -= deleted;
+    target[size] = '\0';
+    return BaseName(target);
 }
 
-// Fills entry from /proc/<pid>; false for a zombie, an ended process or one
-// that went away meanwhile.
-bool ReadProcess(DWORD pid, const char* name, PROCESSENTRY32W& entry)
-{
-    const std::string directory = std::string("/proc/") + name;
-    const std::string stat = ReadProcFile((directory + "/stat").c_str());
-    // "pid (comm) state ppid ...": comm may hold spaces and parentheses.
-    const std::size_t open = stat.find('(');
-    const std::size_t close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open || close + 2 >= stat.size())
-        return false;
-    const char state = stat[close + 2];
-    if (state == 'Z' || state == 'X' || state == 'x')
-        return false;
-    const std::string comm = stat.substr(open + 1, close - open - 1);
-    // Fields after the state: 4 ppid ... 20 num_threads.
-    std::vector<long> fields;
-    const char* p = stat.c_str() + close + 3;
-    while (*p && fields.size() < 18)
-    {
-        char* end = nullptr;
-        fields.push_back(std::strtol(p, &end, 10));
-        if (end == p)
-            break;
-        p = end;
-    }
-    std::memset(&entry, 0, sizeof entry);
-    entry.dwSize = sizeof entry;
-    entry.th32ProcessID = pid;
-    entry.th32ParentProcessID = fields.size() > 0 ? static_cast<DWORD>(fields[0]) : 0;
-    entry.cntThreads = fields.size() > 16 ? static_cast<DWORD>(fields[16]) : 1;
-    entry.pcPriClassBase = 8; // normal priority class
+const unsigned long kKernelThreadFlag = 0x00200000; // PF_KTHREAD in the stat flags
 
-    std::wstring wide;
-    Poco::UnicodeConverter::convert(ExecutableName(directory, comm), wide);
-    const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
-    std::wmemcpy(entry.szExeFile, wide.data(), length);
-    entry.szExeFile[length] = L'\0';
+// Without an exe link: argv[0], else the command name, read from the stat
+// line, which also tells a zombie, an ended process or a kernel thread
+// (false: no entry).
+bool NameWithoutExecutableLink(DWORD pid, std::string& name)
+{
+    char path[48];
+    ProcPath(path, pid, "stat");
+    velwin32::detail::ProcStat stat;
+    if (!velwin32::detail::ParseProcStat(ReadProcFile(path), stat))
+        return false;
+    if (stat.m_cState == 'Z' || stat.m_cState == 'X' || stat.m_cState == 'x')
+        return false;
+    if (stat.m_ulFlags & kKernelThreadFlag)
+        return false;
+    name = stat.m_sComm;
+    ProcPath(path, pid, "cmdline");
+    const std::string commandLine = ReadProcFile(path);
+    const std::string argv0 = BaseName(commandLine.c_str()); // up to the first NUL
+    if (!argv0.empty())
+        name = argv0;
     return true;
 }
 
-SnapshotObject* SnapshotFromHandle(HANDLE handle)
+// The kernel threads: the thread daemon and its children, sorted. Empty
+// when the kernel does not list children; a process without an exe link
+// is then told from its stat line.
+std::vector<DWORD> KernelThreads()
 {
-    auto* snapshot = dynamic_cast<SnapshotObject*>(velwin32::ObjectFromHandle(handle));
+    const DWORD daemon = 2;
+    std::vector<DWORD> threads;
+    const std::string children = ReadProcFile("/proc/2/task/2/children");
+    if (children.empty())
+        return threads;
+    threads.push_back(daemon);
+    const char* p = children.c_str();
+    for (;;)
+    {
+        char* end = nullptr;
+        const unsigned long pid = std::strtoul(p, &end, 10);
+        if (end == p)
+            break;
+        threads.push_back(static_cast<DWORD>(pid));
+        p = end;
+    }
+    std::sort(threads.begin(), threads.end());
+    return threads;
+}
+
+// The executable file name of the process; false for a kernel thread, a
+// zombie, or a process that went away.
+bool ReadProcess(DWORD pid, const std::vector<DWORD>& kernelThreads, std::string& name)
+{
+    if (std::binary_search(kernelThreads.begin(), kernelThreads.end(), pid))
+        return false;
+    name = ExecutableLinkName(pid);
+    return !name.empty() || NameWithoutExecutableLink(pid, name);
+}
+
+// The reference keeps the snapshot alive while it is read, even if another
+// thread closes the handle meanwhile.
+std::shared_ptr<SnapshotObject> SnapshotFromHandle(HANDLE handle)
+{
+    auto snapshot = std::dynamic_pointer_cast<SnapshotObject>(velwin32::ObjectFromHandle(handle));
     if (!snapshot)
         SetLastError(ERROR_INVALID_HANDLE);
     return snapshot;
@@ -125,12 +163,28 @@ BOOL CopyEntry(SnapshotObject* snapshot, LPPROCESSENTRY32W lppe)
         SetLastError(ERROR_BAD_LENGTH);
         return FALSE;
     }
+    std::string name;
+    while (snapshot->m_uiNext >= snapshot->m_vEntries.size() && snapshot->m_uiNextPid < snapshot->m_vPids.size())
+    {
+        const DWORD pid = snapshot->m_vPids[snapshot->m_uiNextPid++];
+        if (ReadProcess(pid, snapshot->m_vKernelThreads, name))
+            snapshot->m_vEntries.push_back(SnapshotEntry{pid, name});
+    }
     if (snapshot->m_uiNext >= snapshot->m_vEntries.size())
     {
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    *lppe = snapshot->m_vEntries[snapshot->m_uiNext++];
+    const SnapshotEntry& entry = snapshot->m_vEntries[snapshot->m_uiNext++];
+    std::memset(lppe, 0, offsetof(PROCESSENTRY32W, szExeFile));
+    lppe->dwSize = sizeof(PROCESSENTRY32W);
+    lppe->th32ProcessID = entry.m_dwPid;
+    lppe->pcPriClassBase = 8; // normal priority class
+    // The name is UTF-8 on disk; a byte that is no UTF-8 gives U+FFFD.
+    const std::wstring wide = velwin32::Utf8ToWide(entry.m_sName);
+    const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
+    std::wmemcpy(lppe->szExeFile, wide.data(), length);
+    lppe->szExeFile[length] = L'\0';
     return TRUE;
 }
 
@@ -154,26 +208,26 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD)
             const unsigned long pid = std::strtoul(item->d_name, &end, 10);
             if (end == item->d_name || *end != '\0')
                 continue;
-            PROCESSENTRY32W entry;
-            if (ReadProcess(static_cast<DWORD>(pid), item->d_name, entry))
-                snapshot->m_vEntries.push_back(entry);
+            snapshot->m_vPids.push_back(static_cast<DWORD>(pid));
         }
         closedir(proc);
+        snapshot->m_vKernelThreads = KernelThreads();
+        snapshot->m_vEntries.reserve(snapshot->m_vPids.size());
     }
     return velwin32::RegisterHandle(snapshot);
 }
 
 BOOL Process32FirstW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
     if (!snapshot)
         return FALSE;
     snapshot->m_uiNext = 0;
-    return CopyEntry(snapshot, lppe);
+    return CopyEntry(snapshot.get(), lppe);
 }
 
 BOOL Process32NextW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
 {
-    SnapshotObject* snapshot = SnapshotFromHandle(hSnapshot);
-    return snapshot ? CopyEntry(snapshot, lppe) : FALSE;
+    const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
+    return snapshot ? CopyEntry(snapshot.get(), lppe) : FALSE;
 }

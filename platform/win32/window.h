@@ -47,7 +47,8 @@ VELPLATFORM_API BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 VELPLATFORM_API DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 // The window's title (_NET_WM_NAME, else WM_NAME): at most nMaxCount - 1
 // characters and a terminator; returns the characters copied, 0 for no
-// text or no window. The narrow text is UTF-8, never cut inside a character.
+// text or no window. The A form gives it in the ANSI code page (a character
+// beyond it as '?'), the W form in UTF-32.
 VELPLATFORM_API int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 VELPLATFORM_API int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount);
 // Mapped and viewable, or minimised by the window manager (Windows counts a

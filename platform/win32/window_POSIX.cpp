@@ -1,8 +1,7 @@
+#include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/window.h>
 #include <win32/windowsystem_POSIX.h>
-
-#include <Poco/UnicodeConverter.h>
 
 #include <algorithm>
 #include <string>
@@ -65,43 +64,39 @@ DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId)
     return pid == 0 ? InvalidWindow<DWORD>(0) : pid;
 }
 
-int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
+namespace {
+
+// Copies at most nMaxCount - 1 characters of text and a terminator; the
+// number copied, or 0 (last error ERROR_INVALID_WINDOW_HANDLE) for no window.
+template <class Char, class Convert>
+int CopyWindowText(HWND hWnd, Char* lpString, int nMaxCount, Convert convert)
 {
     if (!lpString || nMaxCount <= 0)
         return 0;
-    lpString[0] = '\0';
-    std::string text;
+    lpString[0] = Char(0);
+    std::string utf8;
     {
         Session session;
-        if (!session.Text(IdOf(hWnd), text))
+        if (!session.Text(IdOf(hWnd), utf8))
             return InvalidWindow(0);
     }
-    std::size_t length = std::min(text.size(), static_cast<std::size_t>(nMaxCount - 1));
-    // Never cut a UTF-8 sequence: back off over its continuation bytes.
-    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
+    const std::basic_string<Char> text = convert(utf8);
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(nMaxCount - 1));
     text.copy(lpString, length);
-    lpString[length] = '\0';
+    lpString[length] = Char(0);
     return static_cast<int>(length);
+}
+
+} // namespace
+
+int GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount)
+{
+    return CopyWindowText(hWnd, lpString, nMaxCount, velwin32::Utf8ToWindows1252);
 }
 
 int GetWindowTextW(HWND hWnd, LPWSTR lpString, int nMaxCount)
 {
-    if (!lpString || nMaxCount <= 0)
-        return 0;
-    lpString[0] = L'\0';
-    std::string text;
-    {
-        Session session;
-        if (!session.Text(IdOf(hWnd), text))
-            return InvalidWindow(0);
-    }
-    std::wstring wide;
-    Poco::UnicodeConverter::convert(text, wide);
-    const std::size_t length = std::min(wide.size(), static_cast<std::size_t>(nMaxCount - 1));
-    wide.copy(lpString, length);
-    lpString[length] = L'\0';
-    return static_cast<int>(length);
+    return CopyWindowText(hWnd, lpString, nMaxCount, velwin32::Utf8ToWide);
 }
 
 BOOL IsWindowVisible(HWND hWnd)

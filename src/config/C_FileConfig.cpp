@@ -1,10 +1,11 @@
 #include <velcore/C_FileConfig.h>
 
 #include "config/ReplaceFileContent.h"
-#include "config/Windows1252Text.h"
+#include "config/XPathExpressionCache.h"
 #include "config/XmlCharacters.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -42,10 +43,17 @@ std::string LastErrorCode()
     return std::to_string(error ? error->code : 0);
 }
 
+// The expressions a host evaluates, compiled once each.
+velcore::XPathExpressionCache& Expressions()
+{
+    static velcore::XPathExpressionCache expressions;
+    return expressions;
+}
+
 XPathResult Evaluate(xmlXPathContext* context, const std::string& xpath)
 {
     xmlResetLastError();
-    return XPathResult(xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context));
+    return XPathResult(Expressions().Evaluate(xpath, context));
 }
 
 std::string TakeXmlString(xmlChar* text)
@@ -53,6 +61,30 @@ std::string TakeXmlString(xmlChar* text)
     std::string value(reinterpret_cast<const char*>(text));
     xmlFree(text);
     return value;
+}
+
+// The string value of node, as xmlXPathCastNodeToString gives it. A text
+// node, and an element or attribute whose one child is a text node, give
+// that text without the copy libxml2 would make and free.
+bool NodeText(xmlNode* node, std::string& text)
+{
+    const xmlNode* only = node->children && node->children == node->last ? node->children : nullptr;
+    const xmlChar* direct = nullptr;
+    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+        direct = node->content;
+    else if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && only &&
+             (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        direct = only->content;
+    if (direct)
+    {
+        text.assign(reinterpret_cast<const char*>(direct));
+        return true;
+    }
+    xmlChar* copy = xmlXPathCastNodeToString(node);
+    if (!copy)
+        return false;
+    text = TakeXmlString(copy);
+    return true;
 }
 
 bool IsNonEmptyNodeSet(const xmlXPathObject& result)
@@ -232,6 +264,9 @@ bool C_FileConfig::load(const std::string& path)
         xmlFreeDoc(document);
         return false;
     }
+    // Evaluations reuse libxml2's XPath objects instead of allocating them
+    // anew (libxml2's default sizes).
+    xmlXPathContextSetCache(context, 1, -1, 0);
     m_pDocument = document;
     m_pXPathContext = context;
     m_bLoaded = true;
@@ -250,7 +285,7 @@ bool C_FileConfig::GetANSIData(const std::string& xpath, std::string& value)
     std::string text;
     if (!GetData(xpath, text))
         return false;
-    value = velcore::Utf8ToWindows1252(text);
+    value = velwin32::Utf8ToWindows1252(text);
     return true;
 }
 
@@ -314,13 +349,11 @@ bool C_FileConfig::GetStringVectorData(const std::string& xpath, std::vector<std
     }
     values.clear();
     const xmlNodeSet& nodes = *result->nodesetval;
+    values.reserve(static_cast<std::size_t>(nodes.nodeNr));
+    std::string text;
     for (int i = 0; i < nodes.nodeNr; ++i)
-    {
-        if (!nodes.nodeTab[i])
-            continue;
-        if (xmlChar* text = xmlXPathCastNodeToString(nodes.nodeTab[i]))
-            values.push_back(TakeXmlString(text));
-    }
+        if (nodes.nodeTab[i] && NodeText(nodes.nodeTab[i], text))
+            values.push_back(text);
     return true;
 }
 
@@ -331,7 +364,7 @@ bool C_FileConfig::GetANSIStringVectorData(const std::string& xpath, std::vector
         return false;
     values.clear();
     for (const std::string& text : texts)
-        values.push_back(velcore::Utf8ToWindows1252(text));
+        values.push_back(velwin32::Utf8ToWindows1252(text));
     return true;
 }
 
@@ -374,7 +407,7 @@ bool C_FileConfig::SetData(const std::string& xpath, const std::string& value)
 
 bool C_FileConfig::SetANSIData(const std::string& xpath, const std::string& value)
 {
-    return SetData(xpath, velcore::Windows1252ToUtf8(value));
+    return SetData(xpath, velwin32::Windows1252ToUtf8(value));
 }
 
 bool C_FileConfig::Dump(const std::string& path)

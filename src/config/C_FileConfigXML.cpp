@@ -1,11 +1,12 @@
 #include <velcore/C_FileConfigXML.h>
 
+#include "config/DomTextParser.h"
 #include "config/NodePathList.h"
 #include "config/ReplaceFileContent.h"
-#include "config/Windows1252Text.h"
 #include "config/XmlCharacters.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Attr.h>
@@ -156,7 +157,7 @@ bool C_FileConfigXML::load(const std::string& xmlText)
 {
     try
     {
-        Poco::XML::Document* document = m_oParser.parseString(xmlText);
+        Poco::XML::Document* document = velcore::ParseDomText(xmlText);
         if (m_pDocument)
             m_pDocument->release();
         m_pDocument = document;
@@ -196,7 +197,7 @@ bool C_FileConfigXML::GetANSIData(const std::string& path, std::string& value)
     std::string text;
     if (!GetData(path, text))
         return false;
-    value = velcore::Utf8ToWindows1252(text);
+    value = velwin32::Utf8ToWindows1252(text);
     return true;
 }
 
@@ -285,7 +286,7 @@ bool C_FileConfigXML::GetANSIStringVectorData(const std::string& path, std::vect
         return false;
     values.clear();
     for (const std::string& text : texts)
-        values.push_back(velcore::Utf8ToWindows1252(text));
+        values.push_back(velwin32::Utf8ToWindows1252(text));
     return true;
 }
 
@@ -328,7 +329,7 @@ bool C_FileConfigXML::SetData(const std::string& path, const std::string& value)
 
 bool C_FileConfigXML::SetANSIData(const std::string& path, const std::string& value)
 {
-    return SetData(path, velcore::Windows1252ToUtf8(value));
+    return SetData(path, velwin32::Windows1252ToUtf8(value));
 }
 
 bool C_FileConfigXML::Dump(const std::string& path)

@@ -2,8 +2,7 @@
 #include <velcore/ToWideString.h>
 
 #include <DebugStream/DebugStream.h>
-
-#include <Poco/UnicodeConverter.h>
+#include <win32/codepage.h>
 
 #include <cstring>
 #include <string>
@@ -16,37 +15,21 @@ const char* const kSourceStream = ".\\src\\C_LibraryRunTimeLinker";
 // Room of the load-failure text, terminator included.
 const std::size_t kMessageSize = 100;
 
-// The system text for code (FormatMessageW), as UTF-8.
+// The system text for code (FormatMessageW), in the code page of the file
+// name beside it, so that the line holds one encoding.
 std::string SystemText(DWORD code)
 {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
                    nullptr);
-    std::string utf8;
+    std::string ansi;
     if (text)
     {
-        Poco::UnicodeConverter::toUTF8(std::wstring(text), utf8);
+        ansi = velwin32::WideToWindows1252(text);
         LocalFree(text);
     }
-    return utf8;
-}
-
-// Drops a UTF-8 sequence that a cut left incomplete at the end of text.
-void TrimCutSequence(char* text)
-{
-    std::size_t length = std::strlen(text);
-    std::size_t start = length;
-    while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80)
-        --start;
-    if (start == 0)
-        return;
-    const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-    if (lead < 0xC0)
-        return;
-    const std::size_t needed = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (length - (start - 1) < needed)
-        text[start - 1] = '\0';
+    return ansi;
 }
 
 } // namespace
@@ -90,10 +73,9 @@ bool C_LibraryRunTimeLinker::LoadLib(const char* fileName)
         const DWORD code = GetLastError();
         const std::string systemText = SystemText(code);
         char message[kMessageSize];
-        // Cut to fit, never past the buffer.
+        // Cut to fit, never past the buffer; one byte a character.
         _snprintf_s(message, sizeof message, _TRUNCATE, "LoadLibrary(%s) failed Error %d: %s", fileName,
                     static_cast<int>(code), systemText.c_str());
-        TrimCutSequence(message);
         // One piece, so that a system text ending in a line feed still
         // gives one line.
         DebugStream::acqFlux(kSourceStream) << std::string("C_LibraryRunTimeLinker::LoadLib: ") + message + "\n";

@@ -1,5 +1,7 @@
 #include <velcore/ToWideString.h>
 
+#include <win32/codepage.h>
+
 #include <cwchar>
 #include <locale>
 
@@ -11,7 +13,8 @@ std::wstring ToWideString(const std::string& text)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         const wchar_t c = facet.widen(text[i]);
-        wide[i] = c == static_cast<wchar_t>(WEOF) ? static_cast<wchar_t>(static_cast<unsigned char>(text[i])) : c;
+        // A byte the locale cannot widen is read in the ANSI code page.
+        wide[i] = c == static_cast<wchar_t>(WEOF) ? velwin32::Windows1252Character(text[i]) : c;
     }
     return wide;
 }

@@ -172,31 +172,65 @@ VEL_BF_INLINE void StoreBlocks(unsigned char* p, const unsigned int (&l)[N], con
     }
 }
 
-// ECB over independent blocks, kLanes at a time, then one at a time.
-template <bool bEncrypt>
-void ProcessECB(const Schedule& k, const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount)
+// N independent ECB blocks from pInput to pOutput.
+template <bool bEncrypt, int N>
+VEL_BF_INLINE void ECBStep(const Schedule& k, const unsigned char* pInput, unsigned char* pOutput)
+{
+    unsigned int l[N], r[N];
+    LoadBlocks(pInput, l, r);
+    if (bEncrypt)
+        EncryptLanes(k, l, r);
+    else
+        DecryptLanes(k, l, r);
+    StoreBlocks(pOutput, l, r);
+}
+
+// Runs step<N> on blockCount blocks: kLanes at a time, then the blocks
+// left over (fewer than kLanes) together in one narrower step, so that a
+// short message's blocks still overlap.
+template <template <int> class Step, class... Args>
+VEL_BF_INLINE void InLanes(unsigned int blockCount, const unsigned char* pInput, unsigned char* pOutput,
+                           Args&... args)
 {
     for (; blockCount >= kLanes; blockCount -= kLanes, pInput += 8 * kLanes, pOutput += 8 * kLanes)
+        Step<kLanes>::Run(pInput, pOutput, args...);
+    static_assert(kLanes == 5, "the leftover steps below cover 1 to 4 blocks");
+    switch (blockCount)
     {
-        unsigned int l[kLanes], r[kLanes];
-        LoadBlocks(pInput, l, r);
-        if (bEncrypt)
-            EncryptLanes(k, l, r);
-        else
-            DecryptLanes(k, l, r);
-        StoreBlocks(pOutput, l, r);
-    }
-    for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-    {
-        unsigned int l[1], r[1];
-        LoadBlocks(pInput, l, r);
-        if (bEncrypt)
-            EncryptLanes(k, l, r);
-        else
-            DecryptLanes(k, l, r);
-        StoreBlocks(pOutput, l, r);
+    case 4:
+        Step<4>::Run(pInput, pOutput, args...);
+        break;
+    case 3:
+        Step<3>::Run(pInput, pOutput, args...);
+        break;
+    case 2:
+        Step<2>::Run(pInput, pOutput, args...);
+        break;
+    case 1:
+        Step<1>::Run(pInput, pOutput, args...);
+        break;
+    default:
+        break;
     }
 }
+
+template <int N>
+struct EncryptECBStep
+{
+    static VEL_BF_INLINE void Run(const unsigned char* pInput, unsigned char* pOutput, const Schedule& k)
+    {
+        ECBStep<true, N>(k, pInput, pOutput);
+    }
+};
+
+template <int N>
+struct DecryptECBStep
+{
+    static VEL_BF_INLINE void Run(const unsigned char* pInput, unsigned char* pOutput, const Schedule& k)
+    {
+        ECBStep<false, N>(k, pInput, pOutput);
+    }
+};
 
 // CBC decryption, N blocks a step: out = D(C) xor chain; chain = C. All
 // cipher blocks are read before any output is written, so pOutput may be
@@ -237,6 +271,26 @@ VEL_BF_INLINE void DecryptCFBStep(const Schedule& k, const unsigned char* pInput
     cl = cipherL[N - 1], cr = cipherR[N - 1];
     StoreBlocks(pOutput, l, r);
 }
+
+template <int N>
+struct DecryptCBCSteps
+{
+    static VEL_BF_INLINE void Run(const unsigned char* pInput, unsigned char* pOutput, const Schedule& k,
+                                  unsigned int& cl, unsigned int& cr)
+    {
+        DecryptCBCStep<N>(k, pInput, pOutput, cl, cr);
+    }
+};
+
+template <int N>
+struct DecryptCFBSteps
+{
+    static VEL_BF_INLINE void Run(const unsigned char* pInput, unsigned char* pOutput, const Schedule& k,
+                                  unsigned int& cl, unsigned int& cr)
+    {
+        DecryptCFBStep<N>(k, pInput, pOutput, cl, cr);
+    }
+};
 
 } // namespace
 
@@ -357,12 +411,14 @@ unsigned int CBlowFish::F(unsigned int uiValue) const
 
 void CBlowFish::EncryptECB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    ProcessECB<true>(Schedule(m_auiPArray, m_auiSBoxes), pInput, pOutput, blockCount);
+    const Schedule k(m_auiPArray, m_auiSBoxes);
+    InLanes<EncryptECBStep>(blockCount, pInput, pOutput, k);
 }
 
 void CBlowFish::DecryptECB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    ProcessECB<false>(Schedule(m_auiPArray, m_auiSBoxes), pInput, pOutput, blockCount);
+    const Schedule k(m_auiPArray, m_auiSBoxes);
+    InLanes<DecryptECBStep>(blockCount, pInput, pOutput, k);
 }
 
 // out = E(B xor chain); chain = out
@@ -384,10 +440,7 @@ void CBlowFish::DecryptCBC(const unsigned char* pInput, unsigned char* pOutput, 
 {
     const Schedule k(m_auiPArray, m_auiSBoxes);
     unsigned int cl = m_oCurrentChain.m_uiLeft, cr = m_oCurrentChain.m_uiRight;
-    for (; blockCount >= kLanes; blockCount -= kLanes, pInput += 8 * kLanes, pOutput += 8 * kLanes)
-        DecryptCBCStep<kLanes>(k, pInput, pOutput, cl, cr);
-    for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-        DecryptCBCStep<1>(k, pInput, pOutput, cl, cr);
+    InLanes<DecryptCBCSteps>(blockCount, pInput, pOutput, k, cl, cr);
 }
 
 // chain = E(chain); out = B xor chain; chain = out
@@ -410,8 +463,5 @@ void CBlowFish::DecryptCFB(const unsigned char* pInput, unsigned char* pOutput, 
 {
     const Schedule k(m_auiPArray, m_auiSBoxes);
     unsigned int cl = m_oCurrentChain.m_uiLeft, cr = m_oCurrentChain.m_uiRight;
-    for (; blockCount >= kLanes; blockCount -= kLanes, pInput += 8 * kLanes, pOutput += 8 * kLanes)
-        DecryptCFBStep<kLanes>(k, pInput, pOutput, cl, cr);
-    for (; blockCount > 0; --blockCount, pInput += 8, pOutput += 8)
-        DecryptCFBStep<1>(k, pInput, pOutput, cl, cr);
+    InLanes<DecryptCFBSteps>(blockCount, pInput, pOutput, k, cl, cr);
 }

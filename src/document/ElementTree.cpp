@@ -1,4 +1,8 @@
 #include "document/ElementTree.h"
+#include "document/ElementSharing.h"
+#include "document/PrivateHeap.h"
+
+#include <velcore/XMLElement.h>
 
 #include <VelCtxt/SetOfStrings.h>
 
@@ -39,7 +43,11 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level)
         element.m_pSon->Element2Str(lines, level + 1);
 }
 
-void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
+namespace {
+
+// The destruction walk: attribute and content, the brother chain (each
+// brother's son first), the son, the markup.
+void DestroyWalk(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
     delete element.m_pAttribut;
     element.m_pAttribut = nullptr;
@@ -66,12 +74,45 @@ void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brot
     element.m_pMarkup = nullptr;
 }
 
+// The outermost walk of a thread keeps the waiting releases in its frame;
+// not inlined, so the walks nested in it do not carry that space.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void DestroyWalkGroupingReleases(Element& element, void (*beforeBrotherDies)(Element& brother))
+{
+    const DeferredReleases releases;
+    DestroyWalk(element, beforeBrotherDies);
+}
+
+} // namespace
+
+void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
+{
+    // Copies keep what they share, the rest of a brother chain included;
+    // the walk then destroys what is left. No group can come to include
+    // this tree while it is being destroyed.
+    if (AnyCopyGroup())
+        LeaveCopyGroupWithBrothers(element);
+    // A tree's nodes and strings go back to their heaps in groups.
+    if (DeferredReleases::Active())
+        DestroyWalk(element, beforeBrotherDies);
+    else
+        DestroyWalkGroupingReleases(element, beforeBrotherDies);
+}
+
 void AssignBrotherAndSon(Element& element, const Element& other)
 {
     if (element.m_pBrother && other.m_pBrother)
         element.m_pBrother->Element::operator=(*other.m_pBrother);
     if (element.m_pSon && other.m_pSon)
         element.m_pSon->Element::operator=(*other.m_pSon);
+}
+
+void ClearXmlBuilderData(Element& element)
+{
+    if (auto* xml = dynamic_cast<XMLElement*>(&element))
+        xml->m_pBuilderData = nullptr;
 }
 
 } // namespace velcore

@@ -18,12 +18,20 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level);
 // Destroys what element owns, in this order: attribute and content, the
 // brothers that follow it (each brother's son first; beforeBrotherDies is
 // called on each brother once its links are cleared), its son, its markup.
-// The brother chain is walked, not recursed into.
+// The brother chain is walked, not recursed into. Parts that a copy of
+// element still holds are left to that copy (see ElementSharing.h); the
+// fields are null afterwards. The memory of what it destroys goes back to
+// the private heaps in groups (DeferredReleases), all of it before the
+// outermost walk returns.
 void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother));
 
 // The copying assignment of an element from another tree: other's brother
 // assigned to this element's brother, then other's son to its son, each
 // only where both exist. element's own fields stay.
 void AssignBrotherAndSon(Element& element, const Element& other);
+
+// Clears the builder data of an XMLElement before it dies; other elements
+// are left alone.
+void ClearXmlBuilderData(Element& element);
 
 } // namespace velcore

@@ -1,6 +1,7 @@
 #include <velcore/SgmlElement.h>
 #include <velcore/SgmlString.h>
 
+#include "document/ElementSharing.h"
 #include "document/ElementTree.h"
 #include "document/PrivateHeap.h"
 
@@ -80,22 +81,22 @@ Element* SgmlElement::SelectSon(const char* name) const
 
 void SgmlElement::SetAttribut(const char* start, long length)
 {
-    delete m_pAttribut;
+    if (m_pAttribut)
+        velcore::ReleasePart(*this, velcore::kAttributPart);
     m_pAttribut = new SgmlString(start, length);
 }
 
 void SgmlElement::SetContent(const char* start, long length)
 {
-    delete m_pContent;
+    if (m_pContent)
+        velcore::ReleasePart(*this, velcore::kContentPart);
     m_pContent = new SgmlString(start, length);
 }
 
 void SgmlElement::DeleteElemNodeInSpace(Element* node)
 {
-    if (!node)
-        return;
-    delete node->m_pSon;
-    node->m_pSon = nullptr;
+    if (node)
+        velcore::ReleasePart(*node, velcore::kSonPart);
 }
 
 void* SgmlElement::operator new(std::size_t size) noexcept

@@ -1,6 +1,7 @@
 #include <velcore/XMLElement.h>
 #include <velcore/XMLElementString.h>
 
+#include "document/ElementSharing.h"
 #include "document/ElementTree.h"
 #include "document/PrivateHeap.h"
 
@@ -18,12 +19,6 @@ const velcore::PrivateHeapTexts kHeapTexts = {
     "ELEMENT NEW ERROR: XMLElement HeapFree failed !!!!\n",
     "ELEMENT DELETE ERROR: XMLElement delete error !!!!\n",
 };
-
-void ClearBuilderData(Element& brother)
-{
-    if (auto* element = dynamic_cast<XMLElement*>(&brother))
-        element->m_pBuilderData = nullptr;
-}
 
 XMLElementString* NewMarkup(const std::string& name)
 {
@@ -65,7 +60,7 @@ void XMLElement::operator=(const Element& other)
 
 XMLElement::~XMLElement()
 {
-    velcore::DestroyOwnedParts(*this, &ClearBuilderData);
+    velcore::DestroyOwnedParts(*this, &velcore::ClearXmlBuilderData);
 }
 
 bool XMLElement::IsMarkupEqual(const char* name) const
@@ -93,10 +88,8 @@ Element* XMLElement::SelectSon(const char* name) const
 
 void XMLElement::DeleteElemNodeInSpace(Element* node)
 {
-    if (!node)
-        return;
-    delete node->m_pSon;
-    node->m_pSon = nullptr;
+    if (node)
+        velcore::ReleasePart(*node, velcore::kSonPart);
 }
 
 void* XMLElement::operator new(std::size_t size) noexcept

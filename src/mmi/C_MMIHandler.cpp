@@ -47,13 +47,17 @@ const long k_lWatcherSettleMs = 200;
 
 } // namespace
 
-C_MMIHandler::C_MMIHandler() : m_oWaitWorker(this, &C_MMIHandler::waitRunningSessionsImpl), m_bKeepWaiting(true) {}
+C_MMIHandler::C_MMIHandler()
+    : m_oWaitWorker(this, &C_MMIHandler::waitRunningSessionsImpl), m_bKeepWaiting(true), m_bReleased(false)
+{
+}
 
 C_MMIHandler::C_MMIHandler(const C_MMIHandler& other)
     : m_oWaitWorker(this, &C_MMIHandler::waitRunningSessionsImpl),
       m_bKeepWaiting(other.m_bKeepWaiting.load()),
       m_sSessionName(other.m_sSessionName),
-      m_oView(other.m_oView)
+      m_oView(other.m_oView),
+      m_bReleased(false)
 {
 }
 
@@ -289,6 +293,7 @@ bool C_MMIHandler::doActiveWaitOfRunningSessions(const std::string& currentSessi
                                                  bool cancellable)
 {
     m_bKeepWaiting = true;
+    m_bReleased = false;
     m_sSessionName = currentSession;
     m_oView = view;
     Poco::ActiveResult<int> worker = m_oWaitWorker(running);
@@ -307,16 +312,26 @@ bool C_MMIHandler::doActiveWaitOfRunningSessions(const std::string& currentSessi
     }
     catch (...)
     {
-        m_bKeepWaiting = false;
+        cancelWait();
         worker.wait();
         throw;
     }
     // Closed by a release, or by an answer other than cancel while sessions
-    // still run: the worker goes on until all have ended.
+    // still run: the worker goes on until all have ended. A cancel counts
+    // only when the worker has not decided to release.
     if (cancelled)
-        m_bKeepWaiting = false;
+        cancelled = cancelWait();
     worker.wait();
     return !cancelled;
+}
+
+bool C_MMIHandler::cancelWait()
+{
+    Poco::FastMutex::ScopedLock lock(m_oWaitDecision);
+    if (m_bReleased)
+        return false;
+    m_bKeepWaiting = false;
+    return true;
 }
 
 void C_MMIHandler::buildWaitMessage(const std::string& currentSession, const std::vector<std::string>& running,
@@ -367,11 +382,20 @@ int C_MMIHandler::waitRunningSessionsImpl(const std::vector<std::string>& sessio
     }
     // A release after a cancel would find no pop-up, and the display layer
     // would keep it for the next wait pop-up of the view and close that one
-    // at once: only a wait still in force is released.
-    if (!stillRunning && m_bKeepWaiting)
+    // at once: only a wait still in force is released. The test of the flag
+    // and the decision to release are one step under the decision lock, so
+    // that a cancel lands either before (no release) or after (the release
+    // wins and the wait ends as completed).
+    bool release = false;
+    if (!stillRunning)
     {
-        C_MMIHandlerReleaseMessageArg release(m_oView);
-        s_ReleaseWaitToMMI.notify(this, release);
+        Poco::FastMutex::ScopedLock lock(m_oWaitDecision);
+        release = m_bReleased = m_bKeepWaiting.load();
+    }
+    if (release)
+    {
+        C_MMIHandlerReleaseMessageArg arg(m_oView);
+        s_ReleaseWaitToMMI.notify(this, arg);
     }
     return stillRunning ? 0 : 1;
 }

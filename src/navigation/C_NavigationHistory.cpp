@@ -1,5 +1,6 @@
 #include <velcore/C_NavigationHistory.h>
 
+#include <algorithm>
 #include <memory>
 
 C_NavigationHistory::C_NavigationHistory() : m_iLockItemIndex(0), m_pNextItemLabelContent(nullptr) {}
@@ -12,11 +13,14 @@ C_NavigationHistory::~C_NavigationHistory()
 
 bool C_NavigationHistory::AddItem(C_NavHistoryItem* item)
 {
-    if (!item)
+    if (!item || m_oItemSet.count(item) != 0)
         return false;
     // Room first, so that a failed allocation leaves the pending label and
-    // the ownership of item with the caller.
-    m_vItems.reserve(m_vItems.size() + 1);
+    // the ownership of item with the caller. The room grows geometrically:
+    // one more slot a call would copy the whole list every time.
+    if (m_vItems.size() == m_vItems.capacity())
+        m_vItems.reserve(std::max<std::size_t>(16, 2 * m_vItems.capacity()));
+    m_oItemSet.insert(item);
     if (m_pNextItemLabelContent && !m_pNextItemLabelContent->empty())
     {
         item->Label.SetImageName(m_pNextItemLabelContent->GetImageName());
@@ -111,6 +115,7 @@ C_NavHistoryItem* C_NavigationHistory::RemoveLastItem()
         return nullptr;
     C_NavHistoryItem* item = m_vItems.back();
     m_vItems.pop_back();
+    m_oItemSet.erase(item);
     return item;
 }
 

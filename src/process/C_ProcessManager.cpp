@@ -5,6 +5,7 @@
 
 #include <DebugStream/DebugStream.h>
 #include <VelCtxt/C_Application.h>
+#include <win32/codepage.h>
 
 #include <cstring>
 #include <locale>
@@ -64,14 +65,23 @@ const char* FileNamePart(const char* pPath)
     return name;
 }
 
-// The executable name narrowed through the global locale, a space for each
-// character that does not narrow.
+// The executable name narrowed through the global locale; a character that
+// the locale does not narrow is taken in the ANSI code page, and a space
+// when it has no place there either.
 std::string NarrowForLog(const wchar_t* name)
 {
     const std::wstring wide(name);
+    const auto& facet = std::use_facet<std::ctype<wchar_t>>(std::locale());
     std::string narrow(wide.size(), ' ');
-    std::use_facet<std::ctype<wchar_t>>(std::locale()).narrow(wide.data(), wide.data() + wide.size(), ' ',
-                                                              &narrow[0]);
+    for (std::size_t i = 0; i < wide.size(); ++i)
+    {
+        const char c = facet.narrow(wide[i], '\0');
+        const std::string ansi = c ? std::string() : velwin32::WideToWindows1252(wide.substr(i, 1));
+        if (c)
+            narrow[i] = c;
+        else if (ansi != "?")
+            narrow[i] = ansi[0];
+    }
     return narrow;
 }
 

@@ -1,6 +1,7 @@
 #include "process/WindowSearch.h"
 
 #include <DebugStream/DebugStream.h>
+#include <win32/codepage.h>
 
 #include <Poco/UnicodeConverter.h>
 
@@ -19,6 +20,14 @@ const int WINDOW_TEXT_LENGTH = 100;
 bool StartsWith(const std::wstring& text, const std::wstring& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The wide form of a title prefix: UTF-8 when it is well-formed UTF-8,
+// else text of the ANSI code page, as every other narrow text of the
+// process manager.
+std::wstring WideTitle(const std::string& title)
+{
+    return velwin32::Utf8ToWide(velwin32::IsUtf8(title) ? title : velwin32::Windows1252ToUtf8(title));
 }
 
 } // namespace
@@ -76,9 +85,7 @@ BOOL CALLBACK EnumProcessWindowsProc(HWND window, LPARAM lParam)
     GetWindowTextW(window, text, WINDOW_TEXT_LENGTH);
     if (record->pTitle)
     {
-        std::wstring title;
-        Poco::UnicodeConverter::convert(std::string(record->pTitle), title);
-        if (!StartsWith(text, title))
+        if (!StartsWith(text, WideTitle(record->pTitle)))
             return TRUE;
         record->hWnd = window;
         return FALSE;

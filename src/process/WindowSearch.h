@@ -4,8 +4,10 @@
 #include <velcore/C_ProcessManager.h>
 
 #include <win32/win32.h>
+#include <win32/codepage.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace velcore {
 namespace process {
@@ -40,8 +42,8 @@ inline const char* TextOrEmpty(const char* text)
 // Whether an executable name is the one of the virtual DOS machine.
 bool IsVirtualDosMachine(const char* executable);
 
-// Walks a process snapshot (processes and threads). visit(entry, narrow
-// executable name) returns true to stop. False when the snapshot cannot be
+// Walks a process snapshot (processes and threads). visit(entry, executable
+// name in Windows-1252) returns true to stop. False when the snapshot cannot be
 // taken.
 template <class Visit>
 bool WalkProcessSnapshot(Visit visit)
@@ -53,10 +55,12 @@ bool WalkProcessSnapshot(Visit visit)
     entry.dwSize = sizeof(PROCESSENTRY32W);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
     {
-        char executable[MAX_PATH];
-        std::size_t converted = 0;
-        wcstombs_s(&converted, executable, sizeof executable, entry.szExeFile, _TRUNCATE);
-        if (visit(entry, static_cast<const char*>(executable)))
+        // In the ANSI code page, whatever the C runtime's locale: a
+        // character it cannot hold is '?', never an empty name.
+        std::string executable = velwin32::WideToWindows1252(entry.szExeFile);
+        if (executable.size() >= MAX_PATH)
+            executable.resize(MAX_PATH - 1);
+        if (visit(entry, executable.c_str()))
             break;
     }
     CloseHandle(snapshot);

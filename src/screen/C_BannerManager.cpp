@@ -9,8 +9,10 @@
 #include <VelCtxt/C_SessionContext.h>
 #include <win32/win32.h>
 
+#include <Poco/Exception.h>
 #include <Poco/Util/Application.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -43,6 +45,45 @@ std::string Decimal(int number)
     return std::to_string(number);
 }
 
+// More configured entries than a banner line can show are a mistake in the
+// configuration, and a huge count would exhaust the memory.
+const int kMaxConfiguredEntries = 1000;
+
+// The number of configured entries: MMI_BANNER.BANNER_ITEM_COUNT, 0 when it
+// is missing. A count that is not a number or is above the bound is logged
+// and gives 0, so that the banner still starts.
+int ConfiguredCount(const Poco::Util::AbstractConfiguration& config)
+{
+    const char* const key = "MMI_BANNER.BANNER_ITEM_COUNT";
+    int count = 0;
+    try
+    {
+        count = config.getInt(key, 0);
+    }
+    catch (const Poco::Exception&)
+    {
+        DebugStream::acqFlux(nullptr) << "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT["
+                                      << config.getRawString(key, "") << "] is not a number" << dbgstrm_endl;
+        return 0;
+    }
+    if (count > kMaxConfiguredEntries)
+    {
+        DebugStream::acqFlux(nullptr) << "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[" << count
+                                      << "] is above " << kMaxConfiguredEntries << dbgstrm_endl;
+        return 0;
+    }
+    return count;
+}
+
+// Whether id reads as the key of an entry without id: a position written in
+// decimal. Such an id would share its published record with that entry.
+bool IsPositionKey(const std::string& id)
+{
+    if (id.empty() || (id[0] == '0' && id.size() > 1))
+        return false;
+    return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
 C_BannerManager::C_BannerManager() : m_bIsInitialized(false) {}
@@ -70,7 +111,7 @@ bool C_BannerManager::IsInitialized()
 void C_BannerManager::Initialize()
 {
     const Poco::Util::AbstractConfiguration& config = Poco::Util::Application::instance().config();
-    const int count = config.getInt("MMI_BANNER.BANNER_ITEM_COUNT", 0);
+    const int count = ConfiguredCount(config);
 
     Poco::Mutex::ScopedLock lock(m_oMutex);
     for (int n = 1; n <= count; ++n)
@@ -86,6 +127,12 @@ void C_BannerManager::Initialize()
 bool C_BannerManager::AddItemById(const std::string& id, const std::string& type, const std::string& source)
 {
     Poco::Mutex::ScopedLock lock(m_oMutex);
+    if (IsPositionKey(id))
+    {
+        DebugStream::acqFlux(nullptr) << "[C_BannerManager::AddItem] Error : Item[" << id
+                                      << "] is the key of the entry at that position" << dbgstrm_endl;
+        return false;
+    }
     for (const S_BannerItem& item : m_vItems)
     {
         if (item.m_sId == id)
@@ -198,16 +245,16 @@ void C_BannerManager::GetItemAt(int index, std::string& name, std::string& value
 void C_BannerManager::GetItemById(const std::string& id, std::string& name, std::string& value,
                                   C_ExecutionEnvironment& env)
 {
+    // One hold of the (recursive) mutex over the search and the read, so
+    // that a concurrent removal cannot move another entry to the position.
+    Poco::Mutex::ScopedLock lock(m_oMutex);
     int index = -1;
+    for (std::size_t i = 0; i < m_vItems.size(); ++i)
     {
-        Poco::Mutex::ScopedLock lock(m_oMutex);
-        for (std::size_t i = 0; i < m_vItems.size(); ++i)
+        if (m_vItems[i].m_sId == id)
         {
-            if (m_vItems[i].m_sId == id)
-            {
-                index = static_cast<int>(i);
-                break;
-            }
+            index = static_cast<int>(i);
+            break;
         }
     }
     GetItemAt(index, name, value, env);

@@ -114,6 +114,9 @@ void C_TraceHeader::build(C_GlobalContext& globalContext, const std::string& dat
         std::string value;
         for (const S_DataField& field : kVehicleFields)
         {
+            // Cleared for each key: a context library may leave the string
+            // as it was for a key the vehicle lacks.
+            value.clear();
             vehicle.getVehData(field.m_pKey, value);
             if (complete || !value.empty())
                 (record.get()->*field.m_pSetter)(ToWideString(value));
@@ -141,13 +144,16 @@ void C_TraceHeader::build(C_GlobalContext& globalContext, const std::string& dat
 
 void C_TraceHeader::readLanguage(std::string& language)
 {
-    const Poco::Util::AbstractConfiguration& config = Poco::Util::Application::instance().config();
-    const std::string file = config.getString("COMMON_DATA.DATA_LANGUAGE_FILE", "");
-    const std::string location = config.getString("COMMON_DATA.DATA_LANGUAGE_LOCATION", "");
-    if (file.empty() || location.empty())
-        return;
     try
     {
+        // The two keys are read inside the try as well: expanding a value
+        // that refers to itself ("${...}") throws, and the header is then
+        // built without a language like for any other reading failure.
+        const Poco::Util::AbstractConfiguration& config = Poco::Util::Application::instance().config();
+        const std::string file = config.getString("COMMON_DATA.DATA_LANGUAGE_FILE", "");
+        const std::string location = config.getString("COMMON_DATA.DATA_LANGUAGE_LOCATION", "");
+        if (file.empty() || location.empty())
+            return;
         // The file is read whole before it is parsed: the INI parser loops
         // for ever on a stream whose reads fail (a directory, for example).
         Poco::FileInputStream stream(file);

@@ -197,6 +197,67 @@ TEST(FileConfig, FailedSecondLoadLeavesNothingLoaded)
     }
 }
 
+// Expressions are compiled once and kept (a bounded number of them): they
+// answer for the document loaded now, also after many others came between
+// and after a failed one was asked for again.
+TEST(FileConfig, RepeatedExpressionsAnswerForTheCurrentDocument)
+{
+    TempDir dir;
+    const std::string path = dir.File("many.xml");
+    std::string document = "<r>";
+    for (int i = 0; i < 300; ++i)
+        document += "<v id='" + std::to_string(i) + "'>" + std::to_string(i * 2) + "</v>";
+    config_test::WriteFile(path, document + "</r>");
+
+    ASSERT_TRUE(Config().load(Fixture("pair.xml")));
+    std::string text;
+    ASSERT_TRUE(Config().GetData("/a/b", text));
+    EXPECT_EQ(text, "x");
+    ASSERT_TRUE(Config().load(path));
+    EXPECT_FALSE(Config().GetData("/a/b", text)) << "compiled on the former document";
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 300; ++i)
+        {
+            int value = -1;
+            ASSERT_TRUE(Config().GetIntData("/r/v[@id='" + std::to_string(i) + "']", value)) << i;
+            EXPECT_EQ(value, i * 2);
+        }
+    ASSERT_TRUE(Config().load(Fixture("pair.xml")));
+    EXPECT_TRUE(Config().GetData("/a/b", text));
+    EXPECT_EQ(text, "x");
+
+    auto channel = CapturingChannel::Install();
+    EXPECT_FALSE(Config().GetData("/a/[", text));
+    EXPECT_FALSE(Config().GetData("/a/[", text));
+    const std::string message =
+        "GetData: XPath error: Unable to eval xpath expression: " + std::to_string(XML_XPATH_EXPR_ERROR) + "\n";
+    EXPECT_EQ(channel->Texts(), (std::vector<std::string>{message, message}));
+}
+
+// A list holds each node's XPath string value, whatever kind of node it is.
+TEST(FileConfig, ListsGiveTheStringValueOfEveryKindOfNode)
+{
+    TempDir dir;
+    const std::string path = dir.File("kinds.xml");
+    config_test::WriteFile(path, "<r><t a='one'>text</t><m b=''>a<i>b</i>c</m><e/><c><![CDATA[<raw>]]></c>"
+                                 "<w>x<!--note-->y</w><!--top--></r>");
+    ASSERT_TRUE(Config().load(path));
+    struct Case
+    {
+        const char* xpath;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"/r/*", {"text", "abc", "", "<raw>", "xy"}},
+        {"/r/*/@*", {"one", ""}},
+        {"/r/*/text()", {"text", "a", "c", "<raw>", "x", "y"}},
+        {"//comment()", {"note", "top"}},
+        {"/r", {"textabc<raw>xy"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(List(c.xpath), c.values) << c.xpath;
+}
+
 TEST(FileConfig, SetDataChangesMemoryUntilDump)
 {
     TempDir dir;

@@ -109,6 +109,36 @@ TEST(FileConfigXML, BrokenTextLeavesNothingLoaded)
     EXPECT_TRUE(channel->Lines().empty());
 }
 
+// Real configurations hold thousands of distinct element and attribute
+// names; Poco's default name pool refuses a document past 509 of them.
+TEST(FileConfigXML, ThousandsOfDistinctNamesLoad)
+{
+    constexpr int kNames = 3000;
+    std::string text = "<cfg>";
+    for (int i = 0; i < kNames; ++i)
+        text += "<entry" + std::to_string(i) + " key" + std::to_string(i) + "='" + std::to_string(i) + "'>v" +
+                std::to_string(i) + "</entry" + std::to_string(i) + ">";
+    text += "</cfg>";
+    auto channel = CapturingChannel::Install();
+    ASSERT_TRUE(Config().load(text));
+    EXPECT_TRUE(channel->TextsFrom("").empty());
+    std::string value;
+    EXPECT_TRUE(Config().GetData("/cfg/entry2999", value));
+    EXPECT_EQ(value, "v2999");
+    EXPECT_TRUE(Config().GetData("/cfg/entry1234[@key1234]", value));
+    EXPECT_EQ(value, "1234");
+
+    // Each load has a pool of its own: names of earlier documents take no room.
+    for (int round = 0; round < 3; ++round)
+    {
+        std::string other = "<cfg>";
+        for (int i = 0; i < kNames; ++i)
+            other += "<r" + std::to_string(round) + "n" + std::to_string(i) + "/>";
+        other += "</cfg>";
+        EXPECT_TRUE(Config().load(other)) << round;
+    }
+}
+
 TEST(FileConfigXML, IntegerAndBooleanReads)
 {
     ASSERT_TRUE(Config().load("<n><up>3.9</up><down>-3.9</down><word>abc</word><huge>1e10</huge>"

@@ -2,6 +2,8 @@
 // back with a real XML parser.
 #include "support/CommandRunner.h"
 
+#include <velcore/Version.h>
+
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
@@ -12,10 +14,46 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
+using velcore_test::CommandResult;
+
+CommandResult Demo(const std::vector<std::string>& args, const std::string& input = std::string(),
+                   const std::map<std::string, std::string>& env = {})
+{
+    return velcore_test::RunCommand(VELCORE_DEMO, args, input, env);
+}
+
+// A folder of the test's own, removed with everything in it.
+struct TestFolder
+{
+    TestFolder() { Poco::File(m_oFile.path()).createDirectories(); }
+    std::string Path(const std::string& name = std::string()) const
+    {
+        return name.empty() ? m_oFile.path() : (fs::path(m_oFile.path()) / name).string();
+    }
+    Poco::TemporaryFile m_oFile;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 using Document = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
@@ -47,7 +85,7 @@ std::string Text(xmlDocPtr document, const char* xpath)
 TEST(Demo, RunsTheWholeSessionUnattended)
 {
     Poco::TemporaryFile output;
-    const velcore_test::CommandResult run = velcore_test::RunCommand(VELCORE_DEMO, {"--output", output.path()});
+    const CommandResult run = Demo({"--output", output.path()});
     ASSERT_EQ(run.m_iStatus, 0) << run.m_sOut << run.m_sErr;
     EXPECT_NE(run.m_sOut.find("== Summary =="), std::string::npos);
     EXPECT_NE(run.m_sOut.find("quit:          confirmed"), std::string::npos) << run.m_sOut;
@@ -72,6 +110,128 @@ TEST(Demo, RunsTheWholeSessionUnattended)
     EXPECT_EQ(Text(document.get(), "(//Header)[1]/Language"), "en-GB");
     EXPECT_EQ(Text(document.get(), "(//Header)[1]/EndDateAndTime"), "") << "activation has no end date";
     EXPECT_NE(Text(document.get(), "(//Header)[2]/EndDateAndTime"), "") << "deactivation has one";
+
+    // The display resolves the phrase references from its thesaurus.
+    EXPECT_NE(run.m_sOut.find("[VehiculeSerialItem: VIN 12AB3456789]"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("| Do you want to quit the session?\n"), std::string::npos) << run.m_sOut;
+    EXPECT_EQ(run.m_sOut.find("@P"), std::string::npos) << run.m_sOut;
+
+    // The log: one line a record with time, level and logger; the line of
+    // every process looked at only with --verbose.
+    const std::string log = ReadFile(Poco::Path(Poco::Path(output.path() + "/"), "velcore.log").toString());
+    std::istringstream lines(log);
+    std::string line;
+    int count = 0;
+    const std::regex record(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[[A-Za-z]+\] [^ ]+: .+)");
+    while (std::getline(lines, line))
+    {
+        ++count;
+        EXPECT_TRUE(std::regex_match(line, record)) << line;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(log.find("Process name : "), std::string::npos);
+}
+
+TEST(Demo, RawShowsTheCodesAndVerboseEveryProcess)
+{
+    TestFolder folder;
+    const CommandResult run = Demo({"--raw", "--verbose", "--output", folder.Path()});
+    ASSERT_EQ(run.m_iStatus, 0) << run.m_sErr;
+    EXPECT_NE(run.m_sOut.find("[VehiculeSerialItem: @P26-ENGINE@\\+@T12AB3456789]"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("for session S1: @P31-ENGINE\n  | @P32-ENGINE\n"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(ReadFile(folder.Path("velcore.log")).find("Process name : "), std::string::npos);
+}
+
+TEST(Demo, WritesIntoANewPrivateFolderEachRun)
+{
+    TestFolder temp;
+    std::vector<std::string> folders;
+    for (int run = 0; run < 2; ++run)
+    {
+        // The temporary folder as POSIX (TMPDIR) and Windows (TMP, TEMP) name it.
+        const std::string tempPath = temp.Path() + "/";
+        const CommandResult result = Demo({}, "", {{"TMPDIR", tempPath}, {"TMP", tempPath}, {"TEMP", tempPath}});
+        ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(result.m_sOut, match, std::regex("writing into ([^\n]+)\n"))) << result.m_sOut;
+        const fs::path folder = fs::path(match[1].str());
+        EXPECT_EQ(fs::canonical(folder.parent_path()), fs::canonical(temp.Path()));
+        EXPECT_EQ(folder.filename().string().rfind("velcore-demo-", 0), 0u) << folder;
+        EXPECT_TRUE(fs::is_regular_file(folder / "workshop-trace.xml"));
+        EXPECT_NE(result.m_sOut.find((folder / "workshop-trace.xml").string()), std::string::npos);
+#if !defined(_WIN32)
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+        EXPECT_EQ(fs::status(folder / "velcore.log").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+#endif
+        folders.push_back(folder.string());
+    }
+    EXPECT_NE(folders[0], folders[1]);
+}
+
+// A symbolic link planted under the name of a file of the run is refused
+// and its target left alone; a hard link to an earlier run's file keeps the
+// old content, the run writes a new file.
+TEST(Demo, NeverWritesThroughWhatIsPlantedInItsFolder)
+{
+    for (const char* name : {"workshop-trace.xml", "velcore.log"})
+    {
+        TestFolder folder;
+        WriteFile(folder.Path("victim.txt"), "precious");
+        std::error_code error;
+        fs::create_symlink(folder.Path("victim.txt"), folder.Path(name), error);
+        if (error)
+            GTEST_SKIP() << "no symbolic links here: " << error.message();
+        const CommandResult run = Demo({"--output", folder.Path()});
+        EXPECT_NE(run.m_iStatus, 0) << name;
+        EXPECT_NE(run.m_sErr.find(folder.Path(name) + " is a symbolic link: refusing to write through it"),
+                  std::string::npos)
+            << run.m_sErr;
+        EXPECT_EQ(ReadFile(folder.Path("victim.txt")), "precious") << name;
+        EXPECT_TRUE(fs::is_symlink(folder.Path(name)));
+    }
+
+    TestFolder folder;
+    WriteFile(folder.Path("earlier.xml"), "an earlier trace");
+    fs::create_hard_link(folder.Path("earlier.xml"), folder.Path("workshop-trace.xml"));
+    const CommandResult run = Demo({"--output", folder.Path()});
+    ASSERT_EQ(run.m_iStatus, 0) << run.m_sErr;
+    EXPECT_EQ(ReadFile(folder.Path("earlier.xml")), "an earlier trace");
+    EXPECT_NE(ReadFile(folder.Path("workshop-trace.xml")).find("<WorkshopTrace>"), std::string::npos);
+}
+
+// On the terminal an answer that does not fit is asked again, and Enter
+// cancels a cancellable wait; in a script such an answer stops the run.
+TEST(Demo, AnswersThatDoNotFitAreAskedAgain)
+{
+    TestFolder folder;
+    // jump-to menu: 7 then 1; the wait: Enter; back-jump: 0; quit refused:
+    // ok; quit confirmation: maybe then yes.
+    const CommandResult run = Demo({"--interactive", "--output", folder.Path()}, "7\n1\n\n0\nok\nmaybe\nyes\n");
+    ASSERT_EQ(run.m_iStatus, 0) << run.m_sOut << run.m_sErr;
+    EXPECT_NE(run.m_sOut.find("'7' does not answer the jump-to menu: answer a position from 0 to 1, or none"),
+              std::string::npos)
+        << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("chose 'Wheel alignment'"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("(press Enter to cancel the wait)\n  +-- cancelled by the technician"), std::string::npos)
+        << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("Back is refused"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("'maybe' does not answer the quit confirmation: answer yes or no"), std::string::npos)
+        << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("quit:          confirmed"), std::string::npos) << run.m_sOut;
+
+    WriteFile(folder.Path("answers.txt"), "jump-to menu: 7\n");
+    const CommandResult scripted = Demo({"--answers", folder.Path("answers.txt"), "--output", folder.Path()});
+    EXPECT_NE(scripted.m_iStatus, 0);
+    EXPECT_NE(scripted.m_sErr.find("the answer script answers '7' to the jump-to menu"), std::string::npos)
+        << scripted.m_sErr;
+}
+
+TEST(Demo, TellsItsVersion)
+{
+    const CommandResult run = Demo({"--version"});
+    EXPECT_EQ(run.m_iStatus, 0);
+    EXPECT_EQ(run.m_sOut, std::string("velcore-demo ") + VELCORE_VERSION_STRING + " (library " + VELCORE_VERSION_STRING + ")\n");
 }
 
 } // namespace

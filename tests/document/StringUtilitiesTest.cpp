@@ -84,7 +84,14 @@ TEST(Helpers, FormatsNarrowAndWideTextsAndCutsThemAt1023Characters)
     EXPECT_EQ(Helpers::format("%s|%s", std::string(1020, 'a').c_str(), "bcdef"), std::string(1020, 'a') + "|bc");
 }
 
-TEST(ToWideString, GivesOneWideCharacterAByteOfTheSameValue)
+// The characters of the bytes 0x80 to 0x9F in Windows-1252; the five it
+// leaves undefined keep their value.
+const wchar_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+TEST(ToWideString, GivesOneWideCharacterAByteInTheAnsiCodePage)
 {
     EXPECT_EQ(ToWideString("A"), L"A");
     EXPECT_EQ(ToWideString(""), L"");
@@ -93,7 +100,7 @@ TEST(ToWideString, GivesOneWideCharacterAByteOfTheSameValue)
     for (int byte = 1; byte < 256; ++byte)
     {
         every += static_cast<char>(byte);
-        expected += static_cast<wchar_t>(byte);
+        expected += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : static_cast<wchar_t>(byte);
     }
 #if defined(_WIN32)
     // The C runtime's classic locale widens through the ANSI code page:
@@ -110,7 +117,7 @@ TEST(ToWideString, GivesOneWideCharacterAByteOfTheSameValue)
     try
     {
         std::locale::global(std::locale("C.UTF-8"));
-        EXPECT_EQ(ToWideString("r\xE9glage"), L"r\u00e9glage") << "UTF-8 locale: no multi-byte decoding";
+        EXPECT_EQ(ToWideString("M\xFCller \x80"), L"M\u00FCller \u20AC") << "UTF-8 locale: no multi-byte decoding";
         EXPECT_EQ(ToWideString(every), expected) << "UTF-8 locale";
     }
     catch (const std::runtime_error&)

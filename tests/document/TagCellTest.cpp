@@ -90,6 +90,47 @@ TEST(TagCell, EitherBaseDeletesTheWholeCell)
     delete notifiable;
 }
 
+// A tag that counts its deaths.
+class CountedTag : public C_Tag
+{
+public:
+    CountedTag(const C_ExecutionEnvironment& env, const std::string& name, int& deaths)
+        : C_Tag(env, name), m_rDeaths(deaths)
+    {
+    }
+    ~CountedTag() override { ++m_rDeaths; }
+
+private:
+    int& m_rDeaths;
+};
+
+// A copied cell shares its sons with its source: each son dies once, with
+// the last of the two, whichever goes first.
+TEST(TagCell, ACopyAndItsSourceShareTheSonsInEitherOrder)
+{
+    velcore_test::Contexts contexts;
+    for (bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source first" : "copy first");
+        int deaths = 0;
+        auto* cell = new ResultCell(contexts.env, "CELL", L"ok");
+        auto* son = new CountedTag(contexts.env, "SON", deaths);
+        son->push_back(new CountedTag(contexts.env, "GRANDSON", deaths));
+        cell->push_back(son);
+        cell->push_back(new CountedTag(contexts.env, "SECOND", deaths));
+        auto* copy = new ResultCell(*cell);
+        ASSERT_EQ(copy->GetPSonX(1u), son);
+
+        delete (sourceFirst ? cell : copy);
+        EXPECT_EQ(deaths, 0);
+        ResultCell* left = sourceFirst ? copy : cell;
+        EXPECT_EQ(left->GetPSon("SECOND"), left->GetPSonX(2u));
+        EXPECT_EQ(left->GetPSonX(1u)->GetPSonX(1u)->GetTagName(), "GRANDSON");
+        delete left;
+        EXPECT_EQ(deaths, 3);
+    }
+}
+
 class CellTrace : public ::testing::Test
 {
 protected:

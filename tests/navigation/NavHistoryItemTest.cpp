@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -79,15 +81,33 @@ TEST(NavHistoryItem, VehicleHistoryDataRoundTrips)
     EXPECT_EQ(ecuOut.GetFamilyName(), "BRAKES");
 }
 
+// Item classes of a host, counting their deaths.
+template <class Item>
+class CountedItem : public Item
+{
+public:
+    template <class... Args>
+    explicit CountedItem(int& deaths, Args&&... args) : Item(std::forward<Args>(args)...), m_rDeaths(deaths)
+    {
+    }
+    ~CountedItem() override { ++m_rDeaths; }
+
+private:
+    int& m_rDeaths;
+};
+
 TEST(NavHistoryItem, DerivedItemsDieWholeThroughTheBase)
 {
-    // The sanitizers see a leak or a mismatched delete if the virtual
-    // destructor chain is broken.
-    std::unique_ptr<C_NavHistoryItem> dtc(new C_ReadDTCHistoryItem());
-    static_cast<C_ReadDTCHistoryItem*>(dtc.get())->Values.assign(3, std::string(100, 'v'));
-    std::unique_ptr<C_NavHistoryItem> thread(new C_NewThreadHistoryItem(std::string(100, 's')));
-    EXPECT_TRUE(dtc->isVisible());
-    EXPECT_FALSE(thread->isVisible());
+    int deaths = 0;
+    {
+        std::unique_ptr<C_NavHistoryItem> dtc(new CountedItem<C_ReadDTCHistoryItem>(deaths));
+        static_cast<C_ReadDTCHistoryItem*>(dtc.get())->Values.assign(3, std::string(100, 'v'));
+        std::unique_ptr<C_NavHistoryItem> thread(
+            new CountedItem<C_NewThreadHistoryItem>(deaths, std::string(100, 's')));
+        EXPECT_TRUE(dtc->isVisible());
+        EXPECT_FALSE(thread->isVisible());
+    }
+    EXPECT_EQ(deaths, 2) << "a derived destructor did not run through the base pointer";
 }
 
 } // namespace

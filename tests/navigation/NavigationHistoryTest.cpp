@@ -1,6 +1,8 @@
 #include <velcore/C_NavigationHistory.h>
 #include <velcore/C_NewThreadHistoryItem.h>
 
+#include "support/watch/AllocationWatch.h"
+
 #include <VelCtxt/C_GlobalContext.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,9 @@
 #include <vector>
 
 namespace {
+
+using velcore_test::AllocationMeter;
+using velcore_test::DeletionWatch;
 
 // Records its prePop and its destruction in a shared journal.
 class JournalItem : public C_NewThreadHistoryItem
@@ -24,6 +29,13 @@ public:
 
 private:
     std::vector<std::string>& m_journal;
+};
+
+// A history whose protected RemoveLastItem a test can reach.
+class RemovingHistory : public C_NavigationHistory
+{
+public:
+    using C_NavigationHistory::RemoveLastItem;
 };
 
 C_NavHistoryItem* Item(bool visible)
@@ -132,17 +144,64 @@ TEST(NavigationHistory, EmptyPendingLabelStaysPending)
 
 TEST(NavigationHistory, SecondPendingLabelReplacesTheFirst)
 {
-    // The first label must be deleted, not leaked: the sanitizers check it.
     C_NavigationHistory history;
-    history.SetNextItemLabelContent(new C_LabelContentData("first", "a"));
+    auto* first = new C_LabelContentData("first", "a");
+    history.SetNextItemLabelContent(first);
     auto* second = new C_LabelContentData("second", "b");
-    history.SetNextItemLabelContent(second);
-    EXPECT_EQ(history.GetNextItemLabelContent(), second);
-    history.SetNextItemLabelContent(second);
-    EXPECT_EQ(history.GetNextItemLabelContent(), second);
-    history.ResetNextItemLabelContent();
-    EXPECT_EQ(history.GetNextItemLabelContent(), nullptr);
+    {
+        DeletionWatch watch({first, second});
+        history.SetNextItemLabelContent(second);
+        EXPECT_EQ(watch.Deletions(first), 1) << "the first label is deleted, not leaked";
+        EXPECT_EQ(history.GetNextItemLabelContent(), second);
+        history.SetNextItemLabelContent(second);
+        EXPECT_EQ(watch.Deletions(second), 0) << "setting the pending label again keeps it";
+        EXPECT_EQ(history.GetNextItemLabelContent(), second);
+        history.ResetNextItemLabelContent();
+        EXPECT_EQ(watch.Deletions(second), 1);
+        EXPECT_EQ(history.GetNextItemLabelContent(), nullptr);
+    }
     history.SetNextItemLabelContent(new C_LabelContentData("third", "c"));
+}
+
+TEST(NavigationHistory, AnItemAddedTwiceIsRefused)
+{
+    std::vector<std::string> journal;
+    {
+        RemovingHistory history;
+        auto* item = new JournalItem(journal, "A", true);
+        ASSERT_TRUE(history.AddItem(item));
+        history.SetNextItemLabelContent(new C_LabelContentData("pending", ""));
+        EXPECT_FALSE(history.AddItem(item));
+        EXPECT_EQ(history.GetItemCount(), 1u);
+        ASSERT_NE(history.GetNextItemLabelContent(), nullptr) << "a refused item consumes no label";
+
+        // Once out of the history, it may come back.
+        auto* removed = static_cast<JournalItem*>(history.RemoveLastItem());
+        ASSERT_EQ(removed, item);
+        EXPECT_TRUE(history.AddItem(item));
+        EXPECT_EQ(item->Label.GetThesauRequest(), "pending");
+    }
+    EXPECT_EQ(journal, std::vector<std::string>{"delete A"}) << "the item is deleted once";
+}
+
+// One slot more a call would copy the whole list every time: the room grows
+// geometrically, so adding n items allocates in proportion to n.
+TEST(NavigationHistory, AddingItemsAllocatesInProportionToTheirNumber)
+{
+    constexpr std::size_t kItems = 20000;
+    std::vector<C_NavHistoryItem*> items;
+    for (std::size_t i = 0; i < kItems; ++i)
+        items.push_back(new C_NavHistoryItem());
+    C_NavigationHistory history;
+    std::size_t bytes = 0;
+    {
+        AllocationMeter meter;
+        for (C_NavHistoryItem* item : items)
+            history.AddItem(item);
+        bytes = meter.Bytes();
+    }
+    EXPECT_EQ(history.GetItemCount(), kItems);
+    EXPECT_LT(bytes, 200 * kItems) << "bytes allocated for " << kItems << " items";
 }
 
 TEST(NavigationHistory, DeleteLastItemCallsPrePopThenDeletes)

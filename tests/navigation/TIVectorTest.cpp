@@ -41,17 +41,59 @@ TEST(TIVector, DestroyAllEmptiesAndCanBeRepeated)
     EXPECT_EQ(deaths, 1);
 }
 
-TEST(TIVector, CopySharesThePointers)
+// A vector, a copy and an assigned vector share their elements: each
+// element dies once, with the last of them to go, in any order.
+TEST(TIVector, CopiesShareOwnershipInAnyOrder)
+{
+    const int orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE(::testing::Message() << order[0] << order[1] << order[2]);
+        int deaths = 0;
+        int ownDeaths = 0;
+        auto* source = new TIVector<Counted>();
+        source->push_back(new Counted(deaths));
+        source->push_back(new Derived(deaths));
+        auto* copy = new TIVector<Counted>(*source);
+        auto* assigned = new TIVector<Counted>();
+        assigned->push_back(new Counted(ownDeaths));
+        *assigned = *copy;
+        EXPECT_EQ(ownDeaths, 1) << "the assigned vector let go of its own element";
+        ASSERT_EQ(assigned->size(), 2u);
+        EXPECT_EQ((*assigned)[1], (*source)[1]);
+
+        TIVector<Counted>* vectors[] = {source, copy, assigned};
+        delete vectors[order[0]];
+        delete vectors[order[1]];
+        EXPECT_EQ(deaths, 0) << "the last one still holds them";
+        delete vectors[order[2]];
+        EXPECT_EQ(deaths, 2);
+    }
+}
+
+// What only one vector of a group holds dies with it; DestroyAll keeps what
+// another still holds.
+TEST(TIVector, ElementsAddedAfterTheCopyBelongToTheirVector)
 {
     int deaths = 0;
+    int sourceOnly = 0;
+    int copyOnly = 0;
     TIVector<Counted> source;
     source.push_back(new Counted(deaths));
     {
         TIVector<Counted> copy(source);
-        EXPECT_EQ(copy[0], source[0]);
-        copy.clear(); // the copy lets go without deleting
+        source.push_back(new Counted(sourceOnly));
+        copy.push_back(new Counted(copyOnly));
+        copy.DestroyAll();
+        EXPECT_TRUE(copy.empty());
+        EXPECT_EQ(copyOnly, 1);
+        EXPECT_EQ(deaths, 0);
+        copy.push_back(source[0]);
     }
     EXPECT_EQ(deaths, 0);
+    source.DestroyAll();
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(sourceOnly, 1);
 }
 
 } // namespace

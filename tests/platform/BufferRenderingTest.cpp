@@ -9,17 +9,21 @@
 
 namespace {
 
-TEST(BufferRendering, BytesAsSpacedHexPairsOfTheSelection)
+TEST(BufferRendering, BytesAsAHexDumpOfTheSelection)
 {
     C_BufferModel buffer(std::string("\x00\x0A\xFF\x7F", 4));
     std::string out = "old";
     Buffer2Str(out, buffer);
-    EXPECT_EQ(out, "00 0A FF 7F");
+    EXPECT_EQ(out, "00 0A FF 7F\r\n");
 
     buffer.SetPosition(1);
     buffer.SetLongueur(2);
     Buffer2Str(out, buffer);
-    EXPECT_EQ(out, "0A FF");
+    EXPECT_EQ(out, "0A FF\r\n");
+
+    C_BufferModel line(std::string(17, '\x11'));
+    Buffer2Str(out, line);
+    EXPECT_EQ(out, "11 11 11 11 11 11 11 11\t11 11 11 11 11 11 11 11\r\n11\r\n");
 
     buffer.SetPosition(9);
     Buffer2Str(out, buffer);

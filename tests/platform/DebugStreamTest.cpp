@@ -2,7 +2,13 @@
 
 #include <DebugStream/DebugStream.h>
 
+#include <Poco/Thread.h>
+#include <Poco/Timestamp.h>
+
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -35,6 +41,47 @@ TEST(DebugStream, TextEndingInLineFeedIsALineOfItsOwn)
     // The literal backslash-n of display markup is not a line end.
     stream << "@\\n" << dbgstrm_endl;
     EXPECT_EQ(channel->Texts(), (std::vector<std::string>{"first part, end\n", "next", "@\\n"}));
+}
+
+// Each line says when and where it was written, as Poco's own messages do:
+// the process (also in the child of a fork) and the Poco thread.
+TEST(DebugStream, LinesCarryTheirTimeProcessAndThread)
+{
+    auto channel = CapturingChannel::Install();
+    const Poco::Timestamp before;
+    Poco::Thread worker("stream worker");
+    worker.startFunc([] { DebugStream::acqFlux(nullptr) << "from the worker" << dbgstrm_endl; });
+    worker.join();
+    DebugStream::acqFlux(nullptr) << "from the main thread" << dbgstrm_endl;
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        channel->Clear();
+        DebugStream::acqFlux(nullptr) << "from the child" << dbgstrm_endl;
+        const auto lines = channel->Lines();
+        const long pid = lines.size() == 1 ? lines[0].m_lPid : -1;
+        _exit(write(fds[1], &pid, sizeof pid) == sizeof pid ? 0 : 1);
+    }
+    close(fds[1]);
+    long childLinePid = 0;
+    EXPECT_EQ(read(fds[0], &childLinePid, sizeof childLinePid), static_cast<ssize_t>(sizeof childLinePid));
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(childLinePid, static_cast<long>(child));
+
+    const auto lines = channel->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].m_sThread, "stream worker");
+    EXPECT_EQ(lines[1].m_sThread, "");
+    for (const auto& line : lines)
+    {
+        EXPECT_EQ(line.m_lPid, static_cast<long>(getpid()));
+        EXPECT_GE(line.m_time, before);
+        EXPECT_LE(line.m_time, Poco::Timestamp());
+    }
 }
 
 TEST(DebugStream, NullTextDoesNotCrash)

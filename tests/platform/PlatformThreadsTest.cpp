@@ -3,6 +3,7 @@
 #include <DebugStream/DebugStream.h>
 #include <VelCtxt/C_SoftwareData.h>
 #include <VelSssPrx/C_SessionManagerMediator.h>
+#include <win32/win32.h>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,33 @@ TEST(PlatformThreads, SoftwareRegisterLosesNoInstance)
     int count = 0;
     ASSERT_TRUE(software.GetNbRunningInstances("tool", count));
     EXPECT_EQ(count, 3 * kPerThread / 2);
+}
+
+// A handle closed on one thread while another thread is inside a call on it:
+// the call finishes on a live object (the sanitizers, or a crash of the
+// default build, tell otherwise) and later calls are refused.
+TEST(PlatformThreads, AHandleClosedDuringACallOnItKeepsItsObjectUntilTheCallEnds)
+{
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+        ASSERT_NE(mutex, nullptr);
+        std::atomic<bool> started{false};
+        std::thread user([&] {
+            started = true;
+            // Not the owner: each call fails, but it reaches the mutex.
+            while (ReleaseMutex(mutex) || GetLastError() != ERROR_INVALID_HANDLE)
+            {
+            }
+        });
+        while (!started)
+            std::this_thread::yield();
+        ASSERT_TRUE(CloseHandle(mutex));
+        user.join();
+        EXPECT_FALSE(ReleaseMutex(mutex));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
 }
 
 } // namespace

@@ -80,6 +80,26 @@ private:
     bool m_bStarted = false;
 };
 
+#if !defined(_WIN32)
+// A process started with posix_spawn and argv as given (UTF-8, as Linux
+// takes it), the way another program would start it: not through the
+// Windows layer. Killed and reaped at the end of the scope.
+class ForeignProcess
+{
+public:
+    explicit ForeignProcess(const std::vector<std::string>& argv);
+    ~ForeignProcess();
+    ForeignProcess(const ForeignProcess&) = delete;
+    ForeignProcess& operator=(const ForeignProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    DWORD Pid() const { return static_cast<DWORD>(m_pid); }
+
+private:
+    pid_t m_pid = -1;
+};
+#endif
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, bool executable = false);
 // The NUL-separated fields that vel_child args writes.

@@ -43,6 +43,24 @@ KillAtExit::~KillAtExit()
         kill(pid, SIGKILL);
 }
 
+ForeignProcess::ForeignProcess(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    if (argv.empty() || posix_spawn(&m_pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0)
+        m_pid = -1;
+}
+
+ForeignProcess::~ForeignProcess()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+}
+
 void Terminate(DWORD pid)
 {
     kill(static_cast<pid_t>(pid), SIGTERM);

@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 #if !defined(_WIN32)
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,6 +293,62 @@ TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
 #endif
     EXPECT_TRUE(CloseHandle(snapshot));
     EXPECT_FALSE(Process32FirstW(snapshot, &entry)) << "closed";
+}
+
+// A snapshot lists the processes of the moment it is taken and reads each
+// when the walk reaches it: one that ends before is left out, one that
+// starts after is not listed; a second walk gives the same entries.
+TEST(Win32Process, SnapshotReadsEntriesWhenTheWalkReachesThem)
+{
+    VELCORE_POSIX_ONLY("a snapshot read as the walk goes is our /proc layer's; Windows copies the list at once");
+#if !defined(_WIN32)
+    pid_t ending = -1;
+    char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
+    ASSERT_EQ(posix_spawnp(&ending, "sleep", nullptr, nullptr, argv, environ), 0);
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+    kill(ending, SIGKILL);
+    waitpid(ending, nullptr, 0);
+    StartedProcess later(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(later.Started());
+
+    std::vector<std::pair<DWORD, std::wstring>> walks[2];
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    for (auto& walk : walks)
+        for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+            walk.emplace_back(entry.th32ProcessID, entry.szExeFile);
+    CloseHandle(snapshot);
+
+    EXPECT_EQ(walks[0], walks[1]);
+    bool self = false;
+    for (const auto& listed : walks[0])
+    {
+        EXPECT_NE(listed.first, static_cast<DWORD>(ending)) << "ended before the walk reached it";
+        EXPECT_NE(listed.first, later.Pid()) << "started after the snapshot";
+        self = self || listed.first == GetCurrentProcessId();
+    }
+    EXPECT_TRUE(self);
+#endif
+}
+
+// Kernel threads are not processes: the thread daemon (process id 2) and
+// its children are left out.
+TEST(Win32Process, SnapshotLeavesOutKernelThreads)
+{
+    VELCORE_POSIX_ONLY("kernel threads in /proc are Linux's");
+    std::ifstream comm("/proc/2/comm");
+    std::string name;
+    ASSERT_TRUE(std::getline(comm, name)) << "no thread daemon on this system";
+    ASSERT_EQ(name, "kthreadd");
+    std::ifstream children("/proc/2/task/2/children");
+    DWORD child = 0;
+    children >> child;
+    EXPECT_FALSE(SnapshotHas(2));
+    if (child)
+    {
+        EXPECT_FALSE(SnapshotHas(child)) << "kernel thread " << child;
+    }
 }
 
 TEST(Win32Process, NoVirtualDosMachineAndNoWindowsWithoutADisplay)

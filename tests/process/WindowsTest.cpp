@@ -63,22 +63,23 @@ TEST_F(Windows, ProcessOfAClientWithoutPidComesFromTheServer)
     EXPECT_EQ(pid, Pid());
 }
 
-TEST_F(Windows, TitleComesFromEitherNameAndIsCutAtCharacters)
+TEST_F(Windows, TitleComesFromEitherNameInTheCallersEncoding)
 {
     for (const char* option : {"", "--wm-name-only"})
     {
-        const std::vector<HWND> windows = Open(std::string(option) + " \"Grüße\"", 1);
+        // The command line is ANSI: the title "Grüße" in Windows-1252.
+        const std::vector<HWND> windows = Open(std::string(option) + " \"Gr\xFC\xDF" "e\"", 1);
         ASSERT_EQ(windows.size(), 1u) << option;
         wchar_t wide[16];
         EXPECT_EQ(GetWindowTextW(windows[0], wide, 16), 5) << option;
-        EXPECT_EQ(std::wstring(wide), L"Grüße") << option;
+        EXPECT_EQ(std::wstring(wide), L"Gr\u00FC\u00DF" L"e") << option;
         char narrow[16];
-        EXPECT_EQ(GetWindowTextA(windows[0], narrow, 16), 7) << option;
-        EXPECT_EQ(std::string(narrow), "Grüße") << "UTF-8, " << option;
-        EXPECT_EQ(GetWindowTextA(windows[0], narrow, 4), 2) << "never half a character";
-        EXPECT_EQ(std::string(narrow), "Gr");
+        EXPECT_EQ(GetWindowTextA(windows[0], narrow, 16), 5) << option;
+        EXPECT_EQ(std::string(narrow), "Gr\xFC\xDF" "e") << "Windows-1252, " << option;
+        EXPECT_EQ(GetWindowTextA(windows[0], narrow, 4), 3) << "cut at characters";
+        EXPECT_EQ(std::string(narrow), "Gr\xFC");
         EXPECT_EQ(GetWindowTextW(windows[0], wide, 4), 3);
-        EXPECT_EQ(std::wstring(wide), L"Grü");
+        EXPECT_EQ(std::wstring(wide), L"Gr\u00FC");
     }
 }
 

@@ -275,6 +275,57 @@ TEST_F(BannerTest, AddItemByIdRefusesAnIdInUse)
     EXPECT_EQ(app().GetBannerCount(), 0u) << "adding publishes nothing";
 }
 
+// An id that reads as a position would share the published record of the
+// entry without id at that position, and removing one would delete the
+// other's record.
+TEST_F(BannerTest, AnIdThatReadsAsAPositionIsRefused)
+{
+    Configure({{"VEHICLE_SERIAL", "configured"}});
+    for (const char* id : {"0", "1", "12"})
+        EXPECT_FALSE(banner.AddItemById(id, "VEHICLE_SERIAL", "added")) << id;
+    for (const char* id : {"00", "-1", "0x", "v0"})
+        EXPECT_TRUE(banner.AddItemById(id, "VEHICLE_SERIAL", "added")) << id;
+    EXPECT_EQ(m_pLog->TextsFrom(""),
+              (Lines{"[C_BannerManager::AddItem] Error : Item[0] is the key of the entry at that position",
+                     "[C_BannerManager::AddItem] Error : Item[1] is the key of the entry at that position",
+                     "[C_BannerManager::AddItem] Error : Item[12] is the key of the entry at that position"}));
+
+    banner.updateBannerData(ctx.env);
+    EXPECT_EQ(Record("0").m_sValue, "configured");
+    EXPECT_EQ(Record("00").m_sValue, "added");
+    EXPECT_TRUE(banner.RemoveItemById("00", ctx.env));
+    EXPECT_EQ(Record("0").m_sValue, "configured") << "the configured entry keeps its record";
+}
+
+// A count that is not a number or is huge neither throws nor exhausts the
+// memory: it is logged and adds no entry.
+TEST_F(BannerTest, ACountThatIsNotANumberOrAboveTheBoundAddsNothing)
+{
+    const struct
+    {
+        const char* count;
+        const char* line;
+    } cases[] = {
+        {"two", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[two] is not a number"},
+        {"99999999999", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[99999999999] is not a number"},
+        {"1001", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[1001] is above 1000"},
+        {"2147483647", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[2147483647] is above 1000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        m_pLog->Clear();
+        velcore_test::BannerConfiguration configuration({{"VEHICLE_NAME", ""}}, c.count);
+        EXPECT_NO_THROW(banner.Initialize());
+        EXPECT_TRUE(banner.IsInitialized());
+        EXPECT_EQ(banner.GetItemCount(ctx.env), 0);
+        EXPECT_EQ(m_pLog->TextsFrom(""), Lines{c.line});
+    }
+    velcore_test::BannerConfiguration configuration({{"VEHICLE_NAME", ""}}, "1000");
+    banner.Initialize();
+    EXPECT_EQ(banner.GetItemCount(ctx.env), 1000) << "the bound itself is taken";
+}
+
 TEST_F(BannerTest, RemoveItemByIdOutcomes)
 {
     ASSERT_TRUE(banner.AddItemById("shown", "VEHICLE_SERIAL", "none"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,56 @@ TEST_F(BannerTest, ReadersAndWritersShareTheList)
         << "every added entry took its record with it";
     EXPECT_EQ(Record("0").m_sValue, "Roadster");
     EXPECT_EQ(Record("1").m_sValue, "hello");
+}
+
+// While entries before it come and go, an entry read by id gives its own
+// texts or, while it is away, none: never another entry's. Several readers
+// keep the mutex changing hands, so that the mover often gets it between a
+// reader's search and its read.
+TEST_F(BannerTest, ReadingByIdNeverGivesAnotherEntrysTexts)
+{
+    ctx.session.GetData().GetTextBuffer("Mine").SetText("mine");
+    ctx.session.GetData().GetTextBuffer("Other").SetText("other");
+    ASSERT_TRUE(banner.AddItemById("other", "TEXTBUFFER", "Other"));
+    ASSERT_TRUE(banner.AddItemById("mine", "TEXTBUFFER", "Mine"));
+
+    std::atomic<bool> moving{true};
+    std::thread mover([&] {
+        // Alternates [other, mine] and [mine, other]: each removal moves
+        // the entries after it one position down.
+        for (int round = 0; round < 20 * kRounds; ++round)
+        {
+            const char* id = round % 2 == 0 ? "other" : "mine";
+            const char* source = round % 2 == 0 ? "Other" : "Mine";
+            banner.RemoveItemById(id, ctx.env);
+            banner.AddItemById(id, "TEXTBUFFER", source);
+        }
+        moving = false;
+    });
+    std::mutex wrongMutex;
+    std::vector<std::string> wrong;
+    std::atomic<int> reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r)
+        readers.emplace_back([&] {
+            while (moving || reads < 1000)
+            {
+                std::string name;
+                std::string value;
+                banner.GetItemById("mine", name, value, ctx.env);
+                ++reads;
+                if (!(name == "mine" && value == "mine") && !(name.empty() && value.empty()))
+                {
+                    std::lock_guard<std::mutex> lock(wrongMutex);
+                    if (wrong.size() < 5)
+                        wrong.push_back(name + "=" + value);
+                }
+            }
+        });
+    for (auto& reader : readers)
+        reader.join();
+    mover.join();
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong reads of " << reads.load() << ", the first: " << wrong.front();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <velcore/C_EditBoxData.h>
 
+#include <VelCtxt/BufferRendering.h>
 #include <VelCtxt/C_VarModel.h>
 
 #include <gtest/gtest.h>
@@ -35,15 +36,31 @@ TEST(EditBoxData, CopiesShareTheVariable)
 
 TEST(EditBoxData, ByteBufferLosesEveryBlank)
 {
-    C_VarModel variable(2);
-    // Rendered as "0A 1B 0D 0A 20 09 FF": the blanks between the pairs go,
-    // the characters of the pairs stay in order.
-    variable.Buffer().SetBytes(std::string("\x0A\x1B\x0D\x0A\x20\x09\xFF", 7));
-    C_EditBoxData box;
-    box.SetLinkedVar(&variable);
-    std::string text = "old";
-    box.LinkedVar2Str(text);
-    EXPECT_EQ(text, "0A1B0D0A2009FF");
+    // The context library renders the bytes as a dump with spaces, a tab in
+    // the middle of each line and CR LF after it: "0A 1B\r\n" for two bytes.
+    // Every blank goes wherever it stands; the pairs stay in order.
+    struct Case
+    {
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {std::string("\x0A\x1B", 2), "0A1B"},
+        {std::string("\x00\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F\xFF", 17),
+         "000102030405060708090A0B0C0D0E0FFF"},
+        {std::string(), ""},
+    };
+    for (const Case& c : cases)
+    {
+        C_VarModel variable(2);
+        variable.Buffer().SetBytes(c.bytes);
+        std::string rendered;
+        Buffer2Str(rendered, variable.GetBufferModel());
+        C_EditBoxData box;
+        box.SetLinkedVar(&variable);
+        std::string text = "old";
+        box.LinkedVar2Str(text);
+        EXPECT_EQ(text, c.expected) << "rendered as \"" << rendered << "\"";
+    }
 }
 
 TEST(EditBoxData, RendersEachKind)

@@ -1,8 +1,14 @@
 #include <velcore/C_TextFormatData.h>
 
+#include "support/watch/AllocationWatch.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
+
+using velcore_test::DeletionWatch;
 
 TEST(TextFormatData, NewFormatHasNoAttributes)
 {
@@ -73,20 +79,30 @@ TEST(TextFormatData, AssignmentReplacesAndSelfAssignmentKeeps)
 
 TEST(TextFormatData, SwapExchangesOwnership)
 {
-    C_TextFormatData a(true);
-    a.SetTextSize("10");
-    C_TextFormatData b(false, false, false, true);
-    b.SetTextJustification("LEFT");
-    const C_TextSizeData* size = a.GetTextSizeData();
-    const C_TextJustificationData* justification = b.GetTextJustificationData();
+    const C_TextSizeData* size = nullptr;
+    const C_TextJustificationData* justification = nullptr;
+    std::unique_ptr<DeletionWatch> watch;
+    {
+        C_TextFormatData a(true);
+        a.SetTextSize("10");
+        C_TextFormatData b(false, false, false, true);
+        b.SetTextJustification("LEFT");
+        size = a.GetTextSizeData();
+        justification = b.GetTextJustificationData();
+        watch.reset(new DeletionWatch({size, justification}));
 
-    a.Swap(b);
-    EXPECT_EQ(a.GetTextJustificationData(), justification);
-    EXPECT_EQ(a.GetTextSizeData(), nullptr);
-    EXPECT_EQ(b.GetTextSizeData(), size);
-    EXPECT_TRUE(a.IsStrikethrough());
-    EXPECT_TRUE(b.IsBold());
-    // Each attribute is deleted exactly once when a and b go (ASan checks).
+        a.Swap(b);
+        EXPECT_EQ(a.GetTextJustificationData(), justification);
+        EXPECT_EQ(a.GetTextSizeData(), nullptr);
+        EXPECT_EQ(b.GetTextSizeData(), size);
+        EXPECT_EQ(b.GetTextJustificationData(), nullptr);
+        EXPECT_TRUE(a.IsStrikethrough());
+        EXPECT_FALSE(a.IsBold());
+        EXPECT_TRUE(b.IsBold());
+        EXPECT_EQ(watch->Deletions(size) + watch->Deletions(justification), 0) << "a swap frees nothing";
+    }
+    EXPECT_EQ(watch->Deletions(size), 1);
+    EXPECT_EQ(watch->Deletions(justification), 1);
 }
 
 } // namespace

@@ -16,7 +16,8 @@ CapturingChannel::Ptr CapturingChannel::Install()
 void CapturingChannel::log(const Poco::Message& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_vLines.push_back(CapturedLine{message.getSource(), message.getText()});
+    m_vLines.push_back(
+        CapturedLine{message.getSource(), message.getText(), message.getPid(), message.getThread(), message.getTime()});
 }
 
 std::vector<CapturedLine> CapturingChannel::Lines() const

@@ -5,6 +5,7 @@
 #include <Poco/AutoPtr.h>
 #include <Poco/Channel.h>
 #include <Poco/Message.h>
+#include <Poco/Timestamp.h>
 
 #include <mutex>
 #include <string>
@@ -16,6 +17,9 @@ struct CapturedLine
 {
     std::string m_sSource; // logger name: "" for the default stream, ".\src\X", "C_Trace_Alert"
     std::string m_sText;
+    long m_lPid = 0;       // what the message says of where it came from
+    std::string m_sThread; // the Poco thread's name, empty for other threads
+    Poco::Timestamp m_time;
 };
 
 class CapturingChannel : public Poco::Channel

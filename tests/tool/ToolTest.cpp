@@ -1,4 +1,5 @@
 // The command-line tool, run as a process for each command.
+#include "process/ProcessTestSupport.h"
 #include "support/CommandRunner.h"
 
 #include <velcore/Version.h>
@@ -7,21 +8,29 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include <gtest/gtest.h>
-
-#include <Poco/Process.h>
-
 #include "support/PosixOnly.h"
 
+#include <gtest/gtest.h>
+
+#include <Poco/Pipe.h>
+#include <Poco/PipeStream.h>
+#include <Poco/Process.h>
+
+#include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 #include <vector>
 #if defined(_WIN32)
 #include <win32/win32.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+extern char** environ;
 #endif
 
 namespace {
@@ -61,6 +70,12 @@ std::string ThisProgram()
         path[0] = '\0';
 #endif
     return path;
+}
+
+// This process's id, as text.
+std::string OwnId()
+{
+    return std::to_string(Poco::Process::id());
 }
 
 // One line on standard error, beginning with the tool's name.
@@ -140,13 +155,163 @@ TEST(Tool, ManualPageHoldsEveryHelpText)
 
 TEST(Tool, UsageErrorsAreOneLine)
 {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"nonsense"}, {"xpath"}, {"crypt", "encrypt"}, {"--bogus-option"}, {"proc", "find", "x", "abc"}})
+    for (const auto& args : std::vector<std::vector<std::string>>{{},
+                                                                  {"nonsense"},
+                                                                  {"xpath"},
+                                                                  {"crypt", "encrypt"},
+                                                                  {"--bogus-option"},
+                                                                  {"proc", "find", "x", "abc"},
+                                                                  {"crypt", "decrypt", "00", "--cipher", "x"},
+                                                                  {"xpath", "get", "f", "/a", "--size", "16"},
+                                                                  {"windows", "list", "--output", "x"},
+                                                                  {"convert", "-", "--max-input", "lots"}})
     {
         const CommandResult result = Tool(args);
         ExpectOneErrorLine(result);
         EXPECT_EQ(result.m_iStatus, 2) << result.m_sErr;
     }
+    EXPECT_NE(Tool({"crypt", "decrypt", "00", "--cipher", "x"}).m_sErr.find("'crypt' takes no --cipher option"),
+              std::string::npos);
+}
+
+// Each failure says what went wrong, without --verbose and in one line.
+TEST(Tool, XPathFailuresGiveTheReason)
+{
+    Poco::TemporaryFile good;
+    WriteFile(good, "<a><b>x</b><b>y</b><c n=\"3\"/></a>");
+    Poco::TemporaryFile broken;
+    WriteFile(broken, "<a>\n<b></a>");
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"get", good.path(), "/a/b["}, "'/a/b[' is not a valid XPath expression: Invalid expression"},
+        {{"count", good.path(), "/a/b["}, "'/a/b[' is not a valid XPath expression"},
+        {{"list", good.path(), "/a/none"}, "no node selected by '/a/none' in "},
+        {{"get", good.path(), "count(/a/b)"}, "'count(/a/b)' gives a number (2), not nodes"},
+        {{"eval", good.path(), "nosuch(1)"}, "'nosuch(1)' cannot be evaluated: Unregistered function"},
+        {{"get", broken.path(), "/a"}, ": line 2: Opening and ending tag mismatch: b line 2 and a"},
+        {{"get", "/nonexistent/file.xml", "/a"}, "cannot read /nonexistent/file.xml: No such file or directory"},
+        {{"set", good.path(), "/a/b", "v"}, "'/a/b' selects 2 nodes of "},
+        {{"set", good.path(), "/a/c/@n", "x\x01y"}, "VALUE cannot be held by XML: it holds the character U+0001"},
+        {{"set", good.path(), "/a/c/@n", "\xC3("}, "VALUE cannot be held by XML: it is not UTF-8 text"},
+        {{"set", good.path(), "/", "v"}, "'/' selects a node whose content cannot be set"},
+    };
+    const std::string before = ReadFile(good.path());
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args{"xpath"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = Tool(args);
+        ExpectOneErrorLine(result);
+        EXPECT_EQ(result.m_iStatus, 1) << c.reason;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << result.m_sErr;
+        EXPECT_EQ(result.m_sOut, "") << c.reason;
+    }
+    EXPECT_EQ(ReadFile(good.path()), before) << "no failed set changes the file";
+    EXPECT_EQ(Tool({"xpath", "count", good.path(), "/a/none"}).m_sOut, "0\n");
+}
+
+TEST(Tool, XPathEvalPrintsAnyValue)
+{
+    Poco::TemporaryFile file;
+    WriteFile(file, "<a><ecu km=\"10\">A</ecu><ecu km=\"32\">B&amp;C</ecu></a>");
+    const struct
+    {
+        const char* expression;
+        const char* output;
+    } cases[] = {
+        {"count(//ecu)", "2\n"},       {"sum(//ecu/@km)", "42\n"},        {"sum(//ecu/@km) div 4", "10.5\n"},
+        {"string(//ecu[2])", "B&C\n"}, {"count(//ecu) > 1", "true\n"},    {"//ecu/@km", "km=\"10\"\nkm=\"32\"\n"},
+        {"//ecu[2]", "<ecu km=\"32\">B&amp;C</ecu>\n"}, {"number('x')", "NaN\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const CommandResult result = Tool({"xpath", "eval", file.path(), c.expression});
+        EXPECT_EQ(result.m_iStatus, 0) << c.expression << ": " << result.m_sErr;
+        EXPECT_EQ(result.m_sOut, c.output) << c.expression;
+    }
+    EXPECT_EQ(Tool({"xpath", "eval", file.path(), "//none"}).m_iStatus, 1);
+}
+
+// "-" is standard input or output wherever a file is named.
+TEST(Tool, DashIsAStandardStream)
+{
+    const std::string document = "<a><b>x</b><c n=\"3\"/></a>";
+    EXPECT_EQ(Tool({"xpath", "get", "-", "/a/b"}, document).m_sOut, "x\n");
+    EXPECT_EQ(Tool({"xpath", "eval", "-", "count(/a/*)"}, document).m_sOut, "2\n");
+    const CommandResult set = Tool({"xpath", "set", "-", "/a/c/@n", "4"}, document);
+    EXPECT_EQ(set.m_iStatus, 0) << set.m_sErr;
+    EXPECT_NE(set.m_sOut.find("<c n=\"4\"/>"), std::string::npos) << set.m_sOut;
+
+    Poco::TemporaryFile file;
+    WriteFile(file, document);
+    const CommandResult dump = Tool({"xpath", "dump", file.path(), "-"});
+    EXPECT_EQ(dump.m_iStatus, 0) << dump.m_sErr;
+    EXPECT_NE(dump.m_sOut.find("  <b>x</b>\n"), std::string::npos) << dump.m_sOut;
+    EXPECT_EQ(ReadFile(file.path()), document);
+
+    const CommandResult converted = Tool({"convert", "-", "--output", "-"}, "caf\xE9");
+    EXPECT_EQ(converted.m_iStatus, 0) << converted.m_sErr;
+    EXPECT_EQ(converted.m_sOut, "caf\xC3\xA9");
+}
+
+// A document without end on standard input stops at the limit, which
+// --max-input moves.
+TEST(Tool, StandardInputIsCapped)
+{
+    const std::string big(300 * 1024, 'x');
+    CommandResult result = Tool({"convert", "-", "--max-input", "256K"}, big);
+    ExpectOneErrorLine(result);
+    EXPECT_NE(result.m_sErr.find("standard input holds more than 262144 bytes"), std::string::npos) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, "");
+    result = Tool({"convert", "-", "--max-input", "1M"}, big);
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut.size(), big.size());
+    result = Tool({"cipher", "encrypt", "--cipher", "aes-256-cbc", "--max-input", "8"}, "pass phrase\ntext\n",
+                  {{"VELCORE_PASSPHRASE", ""}});
+    ExpectOneErrorLine(result);
+}
+
+// Output that does not arrive is a failure: a pipe closed by its reader,
+// a full device.
+TEST(Tool, OutputThatCannotBeWrittenFails)
+{
+    // The tool reads its document first, so the pipe is closed before it
+    // writes.
+    Poco::Pipe in, out, err;
+    Poco::ProcessHandle handle =
+        Poco::Process::launch(VELCORE_TOOL, {"xpath", "get", "-", "/a"}, std::string(), &in, &out, &err);
+    out.close(Poco::Pipe::CLOSE_READ);
+    {
+        Poco::PipeOutputStream input(in);
+        input << "<a>text</a>";
+        input.close();
+    }
+    Poco::PipeInputStream errors(err);
+    const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(handle.wait(), 1);
+    EXPECT_NE(message.find("velcore: cannot write standard output"), std::string::npos) << message;
+
+#if !defined(_WIN32)
+    // Opened for writing, /dev/full refuses every byte; the device itself
+    // is never replaced.
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, full, STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(VELCORE_TOOL), const_cast<char*>("--help"), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VELCORE_TOOL, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(full);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+#endif
 }
 
 TEST(Tool, XPathReadsAndChangesAFile)
@@ -296,16 +461,44 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
 
 TEST(Tool, ConvertWritesUtf8)
 {
-    Poco::TemporaryFile file;
-    // Line ends pass unchanged, on Windows too.
-    WriteFile(file, "caf\xE9 na\xEFve\r\nend\n");
-    CommandResult result = ToolBytes({"convert", file.path()});
-    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
-    EXPECT_EQ(result.m_sOut, "caf\xC3\xA9 na\xC3\xAFve\r\nend\n");
+    struct S_Case
+    {
+        std::string m_sBytes;
+        std::vector<std::string> m_vOptions;
+        std::string m_sOut;
+        int m_iStatus;
+        const char* m_pErr; // a part of standard error, or null for none
+    } const cases[] = {
+        {"caf\xE9 na\xEFve", {}, "caf\xC3\xA9 na\xC3\xAFve", 0, nullptr},
+        {"caf\xC3\xA9 \xE2\x82\xAC", {}, "caf\xC3\xA9 \xE2\x82\xAC", 0, "UTF-8 already: written unchanged"},
+        {"a\x81z", {}, "a?z", 1, "no character"}, // undefined in Windows-1252: no control character
+        {"\xE8", {"--from", "windows-1250"}, "\xC4\x8D", 0, nullptr},
+        {"caf\xC3\xA9", {"--from", "CP1252"}, "caf\xC3\x83\xC2\xA9", 0, nullptr}, // forced, even on UTF-8
+        {"\x98", {"--from", "windows-1251"}, "?", 1, "no character in windows-1251"},
+        {"\xE9", {"--from", "ascii"}, "?", 1, "no character in ascii"},
+        {"caf\xE9\r\nend\n", {}, "caf\xC3\xA9\r\nend\n", 0, nullptr}, // line ends pass unchanged, on Windows too
+    };
+    for (const S_Case& c : cases)
+    {
+        Poco::TemporaryFile file;
+        std::vector<std::string> args = {"convert", WriteFile(file, c.m_sBytes)};
+        args.insert(args.end(), c.m_vOptions.begin(), c.m_vOptions.end());
+        const CommandResult result = ToolBytes(args);
+        EXPECT_EQ(result.m_sOut, c.m_sOut) << c.m_sBytes;
+        EXPECT_EQ(result.m_iStatus, c.m_iStatus) << c.m_sBytes << result.m_sErr;
+        if (c.m_pErr)
+            EXPECT_NE(result.m_sErr.find(c.m_pErr), std::string::npos) << result.m_sErr;
+        else
+            EXPECT_EQ(result.m_sErr, "") << c.m_sBytes;
+    }
 
     Poco::TemporaryFile binary;
     WriteFile(binary, std::string("a\0b", 3));
     ExpectOneErrorLine(Tool({"convert", binary.path()}));
+    Poco::TemporaryFile text;
+    const CommandResult unknown = Tool({"convert", WriteFile(text, "plain"), "--from", "koi8-r"});
+    ExpectOneErrorLine(unknown);
+    EXPECT_EQ(unknown.m_iStatus, 2);
 }
 
 TEST(Tool, ProcFindsAndLaunches)
@@ -322,10 +515,20 @@ TEST(Tool, ProcFindsAndLaunches)
     const std::string self = ThisProgram();
     ASSERT_FALSE(self.empty());
     const std::string testName = Poco::Path(self).getFileName();
-    result = Tool({"proc", "find", testName, std::to_string(Poco::Process::id())});
+    result = Tool({"proc", "find", testName, OwnId()});
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sOut << result.m_sErr;
     EXPECT_EQ(result.m_sOut, "running\n");
     result = Tool({"proc", "find", testName, "999999999"});
+    EXPECT_EQ(result.m_iStatus, 1);
+    EXPECT_EQ(result.m_sOut, "not running\n");
+
+    // By name alone: every id, one a line, as pgrep gives them.
+    result = Tool({"proc", "find", testName});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    std::istringstream ids(result.m_sOut);
+    std::vector<std::string> lines{std::istream_iterator<std::string>(ids), std::istream_iterator<std::string>()};
+    EXPECT_NE(std::find(lines.begin(), lines.end(), OwnId()), lines.end()) << result.m_sOut;
+    result = Tool({"proc", "find", "no-such-program-" + OwnId()});
     EXPECT_EQ(result.m_iStatus, 1);
     EXPECT_EQ(result.m_sOut, "not running\n");
 
@@ -334,10 +537,84 @@ TEST(Tool, ProcFindsAndLaunches)
 #endif
 }
 
+TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
+{
+    VELCORE_POSIX_ONLY("a Windows program's narrow arguments arrive in the ANSI code page, not as the UTF-8 sent");
+#if !defined(_WIN32)
+    velcore_test::TempDir dir;
+    const std::string cafe = dir.File("caf\xC3\xA9");
+    velcore_test::WriteFile(cafe, velcore_test::ReadFile(velcore_test::ChildProgram()), true);
+    velcore_test::ForeignProcess running({cafe, "sleep", "-1"});
+    ASSERT_TRUE(running.Started());
+    CommandResult result = Tool({"proc", "find", "caf\xC3\xA9", std::to_string(running.Pid())});
+    EXPECT_EQ(result.m_sOut, "running\n") << result.m_sErr;
+    EXPECT_EQ(result.m_iStatus, 0);
+    result = Tool({"proc", "find", "CAF\xC3\xA9"});
+    EXPECT_NE(result.m_sOut.find(std::to_string(running.Pid()) + "\n"), std::string::npos) << result.m_sOut;
+
+    ASSERT_EQ(mkdir(dir.File("\xC3\xA9").c_str(), 0755), 0);
+    result = Tool({"proc", "launch", cafe + " args " + dir.File("args") + " \"\xC3\xA9 \xE2\x82\xAC\"", "--wait", "-1",
+                   "--workdir", dir.File("\xC3\xA9")});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(velcore_test::SplitFields(velcore_test::ReadFile(dir.File("args"))),
+              (std::vector<std::string>{dir.File("\xC3\xA9"), "\xC3\xA9 \xE2\x82\xAC"}));
+#endif
+}
+
+class ToolWindows : public velcore_test::XServerTest
+{
+protected:
+    void SetUp() override
+    {
+        VELCORE_POSIX_ONLY("the clients start outside the Windows layer (posix_spawn), with UTF-8 titles");
+        XServerTest::SetUp();
+    }
+};
+
+TEST_F(ToolWindows, ListPrintsTitlesInUtf8)
+{
+#if !defined(_WIN32)
+    velcore_test::ForeignProcess client({velcore_test::WindowsProgram(), "Pr\xC3\xBC" "fung \xE2\x82\xAC"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(velcore_test::WaitForWindows(client.Pid(), 1));
+    const CommandResult result = Tool({"windows", "list"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_NE(result.m_sOut.find(" " + std::to_string(client.Pid()) + " visible Pr\xC3\xBC" "fung \xE2\x82\xAC\n"),
+              std::string::npos)
+        << result.m_sOut;
+#endif
+}
+
 TEST(Tool, WindowsNeedsADisplay)
 {
     VELCORE_POSIX_ONLY("Windows always has a desktop to list");
+#if !defined(_WIN32)
     ExpectOneErrorLine(Tool({"windows", "list"}, "", {{"DISPLAY", ""}}));
+    // A display no server answers: a failure, not an empty list.
+    int number = 7300 + static_cast<int>(getpid() % 500);
+    while (Poco::File("/tmp/.X11-unix/X" + std::to_string(number)).exists())
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const CommandResult result = Tool({"windows", "list"}, "", {{"DISPLAY", display}});
+    ExpectOneErrorLine(result);
+    EXPECT_EQ(result.m_iStatus, 1);
+    EXPECT_EQ(result.m_sErr, "velcore: cannot open display " + display + "\n");
+    EXPECT_EQ(result.m_sOut, "");
+#endif
+}
+
+// A title with line ends and control characters stays on its window's line.
+TEST_F(ToolWindows, EachWindowIsOneLine)
+{
+#if !defined(_WIN32)
+    velcore_test::ForeignProcess client({velcore_test::WindowsProgram(), "one\ntwo\tthree\\four\x01"});
+    ASSERT_TRUE(client.Started());
+    ASSERT_TRUE(velcore_test::WaitForWindows(client.Pid(), 1));
+    const CommandResult result = Tool({"windows", "list"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    const std::string line = " " + std::to_string(client.Pid()) + " visible one\\ntwo\\tthree\\\\four\\x01\n";
+    EXPECT_NE(result.m_sOut.find(line), std::string::npos) << result.m_sOut;
+#endif
 }
 
 } // namespace

@@ -183,6 +183,34 @@ TEST_F(TraceHeaderTest, FilledDataReachesItsFieldsAsText)
     }
 }
 
+// The vehicle lacks some keys, and the context library leaves the string
+// of a missing key as it was: no value is carried over to the next field.
+TEST_F(TraceHeaderTest, AMissingVehicleKeyTakesNoValueFromTheKeyBefore)
+{
+    C_VehicleData& vehicle = global.GetVehicleData();
+    vehicle.setVehData("BrandName", "Brand");
+    vehicle.setVehData("VIN", "XK9TEST");
+    for (int setting : {0, 1})
+    {
+        SCOPED_TRACE(setting);
+        trace.SetCompleteHeader(setting);
+        const TraceXml xml = Deactivation();
+        EXPECT_EQ(xml.Text("VehBrand"), "Brand");
+        EXPECT_EQ(xml.Text("VIN"), "XK9TEST");
+        for (const char* field : {"VehModel", "VehIntName", "VehRegNb", "CustomerName", "CustomerAddress", "VehKm"})
+        {
+            if (setting == 1)
+            {
+                EXPECT_EQ(xml.Text(field), "") << field;
+            }
+            else
+            {
+                EXPECT_FALSE(xml.Text(field).has_value()) << field;
+            }
+        }
+    }
+}
+
 TEST_F(TraceHeaderTest, HardwareSerialNumberIsPlainDecimal)
 {
     const struct
@@ -231,6 +259,10 @@ TEST_F(TraceHeaderTest, LanguageComesFromTheConfiguredIniFile)
 #else
         {directory, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: Cannot read file: " + directory},
 #endif
+        // A key that refers to itself cannot be expanded: no exception leaves
+        // the build.
+        {good, "${COMMON_DATA.DATA_LANGUAGE_LOCATION}", std::nullopt,
+         "C_TraceHeader::readLanguage failure: Circular reference: Too many property references encountered"},
     };
     for (const auto& c : cases)
     {

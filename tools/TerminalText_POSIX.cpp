@@ -1,0 +1,22 @@
+#include "TerminalText.h"
+
+#include <win32/codepage.h>
+
+namespace velcore_tool {
+
+std::string ToLibrary(const std::string& terminal)
+{
+    return velwin32::Utf8ToWindows1252(terminal);
+}
+
+std::string ToTerminal(const std::string& ansi)
+{
+    return velwin32::Windows1252ToUtf8(ansi);
+}
+
+std::string WideToTerminal(const std::wstring& wide)
+{
+    return velwin32::WideToUtf8(wide);
+}
+
+} // namespace velcore_tool
