@@ -9,9 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace {
+
+#if defined(_WIN32)
+// Windows-1252 text at the operating-system seam is converted by our POSIX
+// layer; on Windows the system holds the ANSI text itself.
+TEST(AnsiPath, ConvertedAtTheSeamByThePosixLayerOnly)
+{
+    GTEST_SKIP() << "POSIX only: our layer converts Windows-1252 at the seam; Windows holds ANSI text itself";
+}
+#else
 
 using velcore_test::CapturingChannel;
 
@@ -59,5 +70,7 @@ TEST(AnsiPath, FailureLineIsCutAtWholeCharacters)
     EXPECT_EQ(log->Lines()[0].m_sText,
               "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(/" + std::string(85, 'n') + "\xE9\n");
 }
+
+#endif
 
 } // namespace
