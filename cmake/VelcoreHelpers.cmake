@@ -35,6 +35,11 @@ endfunction()
 # Tests that share a RESOURCE_LOCK name never run at the same time.
 function(velcore_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES;RESOURCE_LOCK" ${ARGN})
+  if(WIN32 AND ARG_LOCALES)
+    # The Windows C runtime knows no POSIX locale names such as C.UTF-8:
+    # there the tests run under the C locale only.
+    set(ARG_LOCALES C)
+  endif()
   if(ARG_LOCALES)
     list(APPEND ARG_SOURCES "${PROJECT_SOURCE_DIR}/tests/support/locale/LocaleFromEnvironment.cpp")
   endif()

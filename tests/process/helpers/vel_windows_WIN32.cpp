@@ -3,7 +3,7 @@
 // argument order, so the last one lies on top; none is activated.
 //   vel_windows [--no-pid] [--wm-name-only] [--delay MS] TITLE...
 //   --no-pid, --wm-name-only  X11 matters, accepted and ignored here
-//   --delay MS                waits MS milliseconds before showing the windows
+//   --delay MS                waits MS milliseconds before making the windows
 #include <windows.h>
 
 #include <cstdlib>
@@ -33,6 +33,10 @@ int main(int argc, char** argv)
         else
             titles.push_back(arg);
     }
+    // Before any window exists, so that the process is not idle for input
+    // until its windows show.
+    if (delay > 0)
+        Sleep(static_cast<DWORD>(delay));
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = WindowProcedure;
     windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -52,8 +56,6 @@ int main(int argc, char** argv)
         x += 20;
         windows.push_back(window);
     }
-    if (delay > 0)
-        Sleep(static_cast<DWORD>(delay));
     for (HWND window : windows)
     {
         ShowWindow(window, SW_SHOWNOACTIVATE);
