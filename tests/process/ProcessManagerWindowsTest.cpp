@@ -79,6 +79,8 @@ TEST_F(ProcessManagerWindows, FindsTheProcessWindowByTitlePrefix)
 
     // Hidden, the window is no longer visible.
     ShowWindow(windows[1], SW_HIDE);
+    // Windows hides another process's window a moment later.
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(windows[1]); }));
     bool visible = true;
     EXPECT_FALSE(m_manager.IsWindowVisible(m_sName.c_str(), m_sPath.c_str(), "exe", "Alpha", visible));
     EXPECT_FALSE(visible);
