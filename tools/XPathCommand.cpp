@@ -76,14 +76,21 @@ public:
             ExpectArgCount(args, 4);
             // From load to replace, so that parallel sets of the same file
             // each keep the others' changes (standard input needs none).
-            Input input(file, options);
+            // The file is opened only once the lock is held: on Windows a
+            // file open elsewhere cannot be replaced, so a waiting writer's
+            // look at it would hold up the holder's replace (and under Wine
+            // the name lacks its file for a moment during a replace).
             std::unique_ptr<FileLock> lock;
             if (!IsStandardStream(file))
             {
                 lock = std::make_unique<FileLock>(file);
                 if (!lock->IsHeld())
+                {
+                    Input unreadable(file, options); // throws with the reason when it cannot be read
                     throw ToolError("cannot lock configuration " + file);
+                }
             }
+            Input input(file, options);
             C_FileConfig& config = Load(input);
             // The library refuses what it cannot set; the tool says why.
             const std::string notText = XmlDocument::WhyNotXmlText(value);

@@ -170,6 +170,45 @@ bool InheritFolderAccess(const std::wstring& file)
 const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                               FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// How long a replace waits for other processes to close the file.
+const int kOpenRetries = 100;
+const DWORD kOpenRetryMilliseconds = 20;
+
+// Whether another handle keeps path open without sharing its deletion, as
+// a plain fopen does: ReplaceFileW cannot replace such a file.
+bool HeldOpen(const std::wstring& path)
+{
+    ScopedHandle file(CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !file.IsValid() && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// ReplaceFileW once no other handle is in its way, waiting a little for a
+// reader to close the file. Looking first rather than trying: Wine's
+// ReplaceFileW leaves an empty "rf*.tmp" behind in the folder at each
+// attempt that fails this way.
+bool ReplaceWhenClosed(const std::wstring& path, const std::wstring& temporary)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        DWORD error = ERROR_SHARING_VIOLATION;
+        if (!HeldOpen(path))
+        {
+            if (ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                             nullptr))
+                return true;
+            error = GetLastError();
+        }
+        if ((error != ERROR_SHARING_VIOLATION && error != ERROR_UNABLE_TO_REMOVE_REPLACED) ||
+            attempt >= kOpenRetries)
+        {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kOpenRetryMilliseconds);
+    }
+}
+
 // Puts temporary in place of the existing path with ReplaceFileW, which
 // keeps path's attributes, security and streams. A read-only path refuses
 // to be replaced, so the flag is lifted for the replace and set again after.
@@ -179,9 +218,7 @@ bool ReplaceKeepingAttributes(const std::wstring& path, const std::wstring& temp
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     if (readOnly && !SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
         return false;
-    bool replaced =
-        ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) !=
-        FALSE;
+    bool replaced = ReplaceWhenClosed(path, temporary);
     // The old file is gone and the new one still under its temporary name:
     // finish the rename rather than lose both.
     if (!replaced && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -114,6 +115,33 @@ TEST(ReplaceFileContentWin32, ReplacesKeepsAttributesAndLeavesFailuresWhole)
     EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"cfg.xml"}) << "no temporary left";
+}
+
+// A reader that opened the file with the C library (which shares reading
+// and writing, not deletion) blocks a replace for as long as it keeps the
+// file open.
+TEST(ReplaceFileContentWin32, WaitsForAReaderToCloseTheFile)
+{
+    Folder folder;
+    const std::string file = folder.File("cfg.xml");
+    Write(file, "old");
+    FILE* reader = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    std::thread closer([&] {
+        Sleep(300);
+        std::fclose(reader);
+    });
+    EXPECT_EQ(ReplaceFileContent(file, "new"), ReplaceOutcome::Replaced);
+    closer.join();
+    EXPECT_EQ(Read(file), "new");
+
+    // One that never closes it: the file stays as it was, with no temporary.
+    reader = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(ReplaceFileContent(file, "newer"), ReplaceOutcome::WriteFailed);
+    std::fclose(reader);
+    EXPECT_EQ(Read(file), "new");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"cfg.xml"});
 }
 
 TEST(ReplaceFileContentWin32, LeavesFoldersAndDevices)

@@ -160,10 +160,6 @@ TEST_F(ProcessManagerWindows, ShowRunningWindowAndForceForegroundChangeTheActive
 
 TEST_F(ProcessManagerWindows, ShowModeOneBringsTheLaunchedWindowForward)
 {
-#if defined(_WIN32)
-    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "under Wine the launched window does not come to the front (not yet diagnosed)";
-#endif
     C_Application application;
     application.m_sName = m_sName;
     application.m_sPath = m_sPath;
@@ -173,12 +169,15 @@ TEST_F(ProcessManagerWindows, ShowModeOneBringsTheLaunchedWindowForward)
     m_manager.LaunchApplication((m_sPath + " --delay 200 First Second").c_str(), application, 0, exitCode);
     KillAtExit cleanup(application.m_uiProcessId);
     EXPECT_EQ(exitCode, 0);
-    HWND foreground = GetForegroundWindow();
-    ASSERT_NE(foreground, nullptr) << "WaitForInputIdle waited for the window, ShowRunningWindow raised it";
-    EXPECT_EQ(TextOf(foreground), "First");
-    DWORD pid = 0;
-    GetWindowThreadProcessId(foreground, &pid);
-    EXPECT_EQ(pid, application.m_uiProcessId);
+    // The windows exist once the launch returns; the foreground may reach
+    // First a moment later. Second lies on top, so First in front was
+    // brought there by the launch.
+    HWND first = nullptr;
+    for (HWND window : WindowsOf(application.m_uiProcessId))
+        if (TextOf(window) == "First")
+            first = window;
+    ASSERT_NE(first, nullptr) << "WaitForInputIdle waited for the windows";
+    EXPECT_TRUE(ForegroundBecomes(first)) << "ShowRunningWindow raised it, in front of " << TextOf(GetForegroundWindow());
 }
 
 TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDosMachine)

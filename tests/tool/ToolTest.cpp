@@ -411,12 +411,6 @@ TEST(Tool, CipherKeepsStandardInputByteForByte)
 // from load to replace, parallel sets lose each other's changes.
 TEST(Tool, ParallelXPathSetsKeepEveryChange)
 {
-#if defined(_WIN32)
-    // Under Wine one writer or two of twenty fail to replace the file ("cannot
-    // write") while the others wait for the lock; not yet diagnosed.
-    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "under Wine a parallel writer's replace fails now and then (not yet diagnosed)";
-#endif
     const int kWriters = 20;
     Poco::TemporaryFile file;
     std::string document = "<cfg>";
@@ -426,13 +420,19 @@ TEST(Tool, ParallelXPathSetsKeepEveryChange)
 
     std::vector<std::thread> writers;
     std::vector<int> statuses(kWriters, -1);
+    std::vector<std::string> errors(kWriters);
     for (int i = 0; i < kWriters; ++i)
         writers.emplace_back([&, i] {
-            statuses[i] = Tool({"xpath", "set", file.path(), "/cfg/n" + std::to_string(i), "new"}).m_iStatus;
+            const CommandResult result = Tool({"xpath", "set", file.path(), "/cfg/n" + std::to_string(i), "new"});
+            statuses[i] = result.m_iStatus;
+            errors[i] = result.m_sErr;
         });
     for (std::thread& writer : writers)
         writer.join();
-    EXPECT_EQ(statuses, std::vector<int>(kWriters, 0));
+    std::string said;
+    for (const std::string& error : errors)
+        said += error;
+    EXPECT_EQ(statuses, std::vector<int>(kWriters, 0)) << said;
     EXPECT_EQ(Tool({"xpath", "count", file.path(), "/cfg/*[.='new']"}).m_sOut, std::to_string(kWriters) + "\n");
     EXPECT_EQ(ReadFile(file.path()).find("old"), std::string::npos);
 }
