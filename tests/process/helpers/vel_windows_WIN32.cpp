@@ -56,11 +56,10 @@ int main(int argc, char** argv)
         x += 20;
         windows.push_back(window);
     }
+    // Shown and raised in one call: a window that shows is on top already,
+    // so a test that sees all of them visible sees them in their order.
     for (HWND window : windows)
-    {
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0)
     {
