@@ -31,6 +31,15 @@ protected:
         return WindowsOf(m_clients.back()->Pid());
     }
     const StartedProcess& Client() const { return *m_clients.back(); }
+    // The window of the list that has the title (null for none): under Wine
+    // the order of the list may settle a moment after the windows show.
+    static HWND Titled(const std::vector<HWND>& windows, const std::string& title)
+    {
+        for (HWND window : windows)
+            if (TextOf(window) == title)
+                return window;
+        return nullptr;
+    }
     // Windows may hand the foreground over a moment after the call.
     static bool ForegroundBecomes(HWND window)
     {
@@ -78,9 +87,11 @@ TEST_F(ProcessManagerWindows, FindsTheProcessWindowByTitlePrefix)
     EXPECT_EQ(record.pPath, nullptr);
 
     // Hidden, the window is no longer visible.
-    ShowWindow(windows[1], SW_HIDE);
+    HWND alpha = Titled(windows, "Alpha Tool");
+    ASSERT_NE(alpha, nullptr);
+    ShowWindow(alpha, SW_HIDE);
     // Windows hides another process's window a moment later.
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(windows[1]); }));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(alpha); }));
     bool visible = true;
     EXPECT_FALSE(m_manager.IsWindowVisible(m_sName.c_str(), m_sPath.c_str(), "exe", "Alpha", visible));
     EXPECT_FALSE(visible);
@@ -118,8 +129,10 @@ TEST_F(ProcessManagerWindows, ShowRunningWindowAndForceForegroundChangeTheActive
 {
     const std::vector<HWND> windows = Open(m_sPath, "Alpha Beta", 2);
     ASSERT_EQ(windows.size(), 2u);
-    HWND beta = windows[0];
-    HWND alpha = windows[1];
+    HWND beta = Titled(windows, "Beta");
+    HWND alpha = Titled(windows, "Alpha");
+    ASSERT_NE(beta, nullptr);
+    ASSERT_NE(alpha, nullptr);
     CapturingChannel::Ptr log = CapturingChannel::Install();
     const std::string unable = "ProcessManager::ShowRunningWindow(): Unable to force focus.\n";
     bool shown = true;
@@ -139,7 +152,10 @@ TEST_F(ProcessManagerWindows, ShowRunningWindowAndForceForegroundChangeTheActive
 
     m_manager.ShowRunningWindow(m_sName.c_str(), m_sPath.c_str(), "exe", "Beta", shown);
     EXPECT_TRUE(ForegroundBecomes(beta));
-    EXPECT_EQ(WindowsOf(Client().Pid()).front(), beta) << "brought to the top";
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<HWND> now = WindowsOf(Client().Pid());
+        return !now.empty() && now.front() == beta;
+    })) << "brought to the top";
     EXPECT_EQ(log->Count(unable), failedBefore) << "forced from Alpha";
 
     m_manager.ShowRunningWindow(m_sName.c_str(), m_sPath.c_str(), "exe", "Beta", shown);
