@@ -31,9 +31,15 @@ endfunction()
 # Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
 # With LOCALES, every test runs once under each locale, as "<test>/<locale>":
 # LC_ALL names it, and the executable takes it over before main, as a host
-# that calls setlocale(LC_ALL, "") does (tests/support/locale/).
+# that calls setlocale(LC_ALL, "") does (tests/support/locale/). A Windows
+# build runs them once, with Wine under C.UTF-8: Wine then converts to and
+# from the Linux side in UTF-8, and its ANSI code page is 1252.
 function(velcore_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES" ${ARGN})
+  if(ARG_LOCALES AND WIN32)
+    list(APPEND ARG_ENVIRONMENT "LC_ALL=C.UTF-8")
+    set(ARG_LOCALES)
+  endif()
   if(ARG_LOCALES)
     list(APPEND ARG_SOURCES "${PROJECT_SOURCE_DIR}/tests/support/locale/LocaleFromEnvironment.cpp")
   endif()

@@ -6,10 +6,12 @@
 
 #include <velcore/C_LibraryRunTimeLinker.h>
 
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,10 +26,13 @@ public:
 
 TEST(AnsiPath, LibraryInAFolderNamedInWindows1252LoadsByThatPath)
 {
+    // Poco takes UTF-8 names on every system; the library takes the host's.
     config_test::TempDir dir;
-    ASSERT_EQ(mkdir((dir.Path() + "/\xC3\xA9").c_str(), 0755), 0);
-    config_test::WriteFile(dir.Path() + "/\xC3\xA9/fixture.so", config_test::ReadFile(VELCORE_FIXTURE_LIBRARY));
-    const std::string ansi = dir.Path() + "/\xE9/fixture.so";
+    const std::string folder = Poco::Path(dir.Path()).append("\xC3\xA9").toString();
+    Poco::File(folder).createDirectory();
+    Poco::File(VELCORE_FIXTURE_LIBRARY).copyTo(Poco::Path(folder).append("fixture.so").toString());
+    const std::string utf8 = Poco::Path(folder).append("fixture.so").toString();
+    const std::string ansi = Poco::Path(dir.Path()).append("\xE9").append("fixture.so").toString();
 
     Loader loader;
     ASSERT_TRUE(loader.LoadLib(ansi.c_str()));
@@ -42,7 +47,7 @@ TEST(AnsiPath, LibraryInAFolderNamedInWindows1252LoadsByThatPath)
 
     // The UTF-8 spelling names another file for a host of this code page.
     CapturingChannel::Ptr log = CapturingChannel::Install();
-    EXPECT_FALSE(loader.LoadLib((dir.Path() + "/\xC3\xA9/fixture.so").c_str()));
+    EXPECT_FALSE(loader.LoadLib(utf8.c_str()));
     ASSERT_EQ(log->Lines().size(), 1u);
     EXPECT_NE(log->Lines()[0].m_sText.find("failed Error 126: "), std::string::npos) << log->Lines()[0].m_sText;
 }

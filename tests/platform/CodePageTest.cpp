@@ -78,6 +78,9 @@ TEST(CodePage, WideTextIsUtf32)
     EXPECT_EQ(WideToUtf8(noCharacters), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
 }
 
+#if !defined(_WIN32)
+// The C runtime functions of the POSIX layer; Windows' own follow its
+// C runtime's locale.
 TEST(CodePage, CRuntimeNarrowsIntoWindows1252AndFoldsOnlyAToZ)
 {
     char out[16];
@@ -93,5 +96,6 @@ TEST(CodePage, CRuntimeNarrowsIntoWindows1252AndFoldsOnlyAToZ)
     EXPECT_EQ(_strnicmp("ABCx", "abcY", 3), 0);
     EXPECT_EQ(_wcsicmp(L"Tool.EXE", L"tool.exe"), 0);
 }
+#endif
 
 } // namespace
