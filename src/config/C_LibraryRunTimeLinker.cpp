@@ -3,6 +3,7 @@
 
 #include <DebugStream/DebugStream.h>
 #include <win32/codepage.h>
+#include <win32/win32.h>
 
 #include <cstring>
 #include <string>
