@@ -4,6 +4,7 @@
 #include <velcore/C_ProcessManager.h>
 
 #include <win32/codepage.h>
+#include <win32/win32.h>
 
 #include <cstdlib>
 #include <string>
