@@ -69,13 +69,19 @@ TEST(CodePage, TellsWellFormedUtf8)
         EXPECT_FALSE(IsUtf8(text)) << text;
 }
 
-TEST(CodePage, WideTextIsUtf32)
+// wchar_t text is UTF-32 here and UTF-16 on Windows.
+TEST(CodePage, WideTextIsTheSystemsUnicode)
 {
     EXPECT_EQ(Utf8ToWide("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), L"\u00E9\u20AC\U0001F600");
     EXPECT_EQ(WideToUtf8(L"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf8ToWide("a\xFFz"), L"a\uFFFDz") << "a byte that is no UTF-8";
-    const std::wstring noCharacters = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'z'};
-    EXPECT_EQ(WideToUtf8(noCharacters), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
+    std::wstring noCharacter = {L'a', static_cast<wchar_t>(0xD800), L'z'}; // an unpaired surrogate
+    EXPECT_EQ(WideToUtf8(noCharacter), "a\xEF\xBF\xBDz");
+    if (sizeof(wchar_t) == 4)
+    {
+        noCharacter[1] = static_cast<wchar_t>(0x110000); // beyond Unicode
+        EXPECT_EQ(WideToUtf8(noCharacter), "a\xEF\xBF\xBDz");
+    }
 }
 
 #if !defined(_WIN32)
