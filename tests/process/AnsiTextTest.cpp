@@ -33,14 +33,6 @@ std::wstring SnapshotName(DWORD pid)
     return name;
 }
 
-std::string Narrow(const std::wstring& wide)
-{
-    char narrow[MAX_PATH];
-    std::size_t written = 0;
-    wcstombs_s(&written, narrow, sizeof narrow, wide.c_str(), _TRUNCATE);
-    return narrow;
-}
-
 // Whether the process manager finds a process of that executable and id.
 bool Running(const std::string& name, DWORD pid)
 {
@@ -66,7 +58,6 @@ TEST(AnsiText, ProgramNamedInWindows1252IsFoundByThatName)
     const DWORD pid = application.m_uiProcessId;
 
     EXPECT_EQ(SnapshotName(pid), L"t\u00F8\u00F8l");
-    EXPECT_EQ(Narrow(SnapshotName(pid)), kToolAnsi);
 
     CapturingChannel::Ptr log = CapturingChannel::Install();
     struct S_Case
@@ -140,8 +131,7 @@ TEST(AnsiText, NameOutsideWindows1252GivesAQuestionMarkAndMatchesNoOtherName)
     ASSERT_TRUE(strokeProcess.Started() && euroProcess.Started());
 
     EXPECT_EQ(SnapshotName(strokeProcess.Pid()), L"t\u0141l");
-    EXPECT_EQ(Narrow(SnapshotName(strokeProcess.Pid())), "t?l");
-    EXPECT_EQ(Narrow(SnapshotName(euroProcess.Pid())), "t\x80l");
+    EXPECT_TRUE(Running("t?l", strokeProcess.Pid())) << "the character that has no byte is '?'";
     EXPECT_FALSE(Running("tAl", strokeProcess.Pid())) << "the low byte of U+0141";
     EXPECT_FALSE(Running("tl", strokeProcess.Pid()));
     EXPECT_TRUE(Running("t\x80l", euroProcess.Pid()));
