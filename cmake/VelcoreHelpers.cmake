@@ -26,16 +26,18 @@ function(velcore_collect_sources out root)
 endfunction()
 
 # velcore_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...]
-#                  [LOCALES ...])
+#                  [LOCALES ...] [RESOURCE_LOCK ...])
 # One GoogleTest executable; its tests are discovered when ctest runs.
 # Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
 # With LOCALES, every test runs once under each locale, as "<test>/<locale>":
 # LC_ALL names it, and the executable takes it over before main, as a host
 # that calls setlocale(LC_ALL, "") does (tests/support/locale/). A Windows
 # build runs them once, with Wine under C.UTF-8: Wine then converts to and
-# from the Linux side in UTF-8, and its ANSI code page is 1252.
+# from the Linux side in UTF-8, and its ANSI code page is 1252 (the Windows C
+# runtime knows no POSIX locale names, so the executable keeps its own).
+# Tests that share a RESOURCE_LOCK name never run at the same time.
 function(velcore_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES;RESOURCE_LOCK" ${ARGN})
   if(ARG_LOCALES AND WIN32)
     list(APPEND ARG_ENVIRONMENT "LC_ALL=C.UTF-8")
     set(ARG_LOCALES)
@@ -53,6 +55,9 @@ function(velcore_add_test name)
   set(properties TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   if(NOT ARG_LOCALES)
     if(ARG_ENVIRONMENT)

@@ -55,7 +55,17 @@ FileLock::FileLock(const std::string& path) : m_pHandle(INVALID_HANDLE_VALUE), m
 {
     std::wstring widePath;
     Poco::UnicodeConverter::toUTF16(path, widePath);
-    const std::wstring final = FinalName(widePath);
+    // Another writer's replace may hold the name for a moment (Wine moves
+    // the old file aside first): try again for a little while.
+    std::wstring final = FinalName(widePath);
+    for (int attempt = 0; final.empty() && attempt < 100; ++attempt)
+    {
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND && error != ERROR_ACCESS_DENIED)
+            break;
+        Sleep(10);
+        final = FinalName(widePath);
+    }
     if (final.empty())
         return;
     HANDLE lock = CreateFileW((final + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,

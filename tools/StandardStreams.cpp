@@ -12,6 +12,10 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace velcore_tool {
 
@@ -38,8 +42,26 @@ std::size_t MaxInput(const OptionValues& options)
     return static_cast<std::size_t>(value) << shift;
 }
 
+namespace {
+
+// On Windows the standard streams are text streams: they write each "\n" as
+// "\r\n", read "\r\n" as "\n" and end the input at a Ctrl-Z. Where the
+// tool passes bytes, they pass unchanged.
+void BinaryMode(FILE* stream)
+{
+#if defined(_WIN32)
+    std::fflush(stream);
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    static_cast<void>(stream);
+#endif
+}
+
+} // namespace
+
 std::string ReadStandardInput(std::size_t maxBytes)
 {
+    BinaryMode(stdin);
     std::string bytes;
     char buffer[65536];
     for (;;)
@@ -94,6 +116,8 @@ std::string ReadFileOrStandardInput(const std::string& file, std::size_t maxByte
 
 void WriteStandardOutput(const std::string& bytes)
 {
+    std::cout.flush();
+    BinaryMode(stdout);
     std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <velcore/VelCoreExport.h>
 
-#include <win32/win32.h>
+#include <win32/apitypes.h>
 
 class C_Application;
 

@@ -45,7 +45,8 @@ private:
     char* GetString() const override;
 
 public:
-    /// As RetrInt, by atol and without messages.
+    /// As RetrInt, by atol and without messages. A number beyond long's
+    /// range (32 bits on Windows, 64 on Linux) gives LONG_MAX or LONG_MIN.
     virtual VELX_STATUS RetrLong(const char* name, long& value) const;
 
 private:

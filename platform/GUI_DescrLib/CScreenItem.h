@@ -13,7 +13,8 @@ public:
     CScreenItem() = default;
     CScreenItem(const CScreenItem&) : m_iRefCount(0) {}
     CScreenItem& operator=(const CScreenItem&) { return *this; }
-    virtual ~CScreenItem() = default;
+    // Out of line, so that the DLL exports the vtable.
+    virtual ~CScreenItem();
 
     void AddRef() { ++m_iRefCount; }
     void Release()

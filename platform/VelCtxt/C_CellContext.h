@@ -6,7 +6,8 @@ class VELPLATFORM_API C_CellContext
 {
 public:
     C_CellContext() = default;
-    virtual ~C_CellContext() = default;
+    // Out of line, so that the DLL exports the vtable.
+    virtual ~C_CellContext();
 
     bool IsNode() const { return m_bNode; }
     void SetNode(bool node) { m_bNode = node; }

@@ -13,7 +13,8 @@ class VELPLATFORM_API C_GlobalContext
 {
 public:
     C_GlobalContext() = default;
-    virtual ~C_GlobalContext() = default;
+    // Out of line, so that the DLL exports the vtable.
+    virtual ~C_GlobalContext();
     C_GlobalContext(const C_GlobalContext&) = delete;
     C_GlobalContext& operator=(const C_GlobalContext&) = delete;
 

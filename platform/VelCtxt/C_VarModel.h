@@ -12,7 +12,8 @@ public:
 
     C_VarModel() = default;
     explicit C_VarModel(int kind) : m_iKind(kind) {}
-    virtual ~C_VarModel() = default;
+    // Out of line, so that the DLL exports the vtable.
+    virtual ~C_VarModel();
 
     virtual int GetKind() const { return m_iKind; }
     virtual double GetValue() const { return m_dValue; }

@@ -10,7 +10,8 @@ public:
         : m_sSender(sender), m_oData(data)
     {
     }
-    virtual ~C_ContainerNotification() = default;
+    // Out of line, so that the DLL exports the vtable.
+    virtual ~C_ContainerNotification();
 
     const std::string& GetSender() const { return m_sSender; }
     const C_ContainerNotificationData& GetData() const { return m_oData; }

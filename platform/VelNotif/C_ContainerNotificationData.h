@@ -11,7 +11,8 @@ public:
     C_ContainerNotificationData(const std::string& name, const std::string& value) : m_sName(name), m_sValue(value) {}
     C_ContainerNotificationData(const C_ContainerNotificationData&) = default;
     C_ContainerNotificationData& operator=(const C_ContainerNotificationData&) = default;
-    virtual ~C_ContainerNotificationData() = default;
+    // Out of line, so that the DLL exports the vtable.
+    virtual ~C_ContainerNotificationData();
 
     const std::string& GetName() const { return m_sName; }
     const std::string& GetValue() const { return m_sValue; }

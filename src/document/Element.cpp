@@ -1,7 +1,6 @@
 #include <velcore/Element.h>
 
 #include "document/ElementSharing.h"
-#include "document/ElementTree.h"
 
 Element::Element() : m_pMarkup(nullptr), m_pAttribut(nullptr), m_pContent(nullptr), m_pBrother(nullptr), m_pSon(nullptr)
 {
@@ -27,5 +26,6 @@ Element::~Element()
 {
     // The concrete classes have left the copy group already; an element of
     // another class leaves it here.
-    velcore::LeaveCopyGroup(*this);
+    if (velcore::AnyCopyGroup())
+        velcore::LeaveCopyGroup(*this);
 }

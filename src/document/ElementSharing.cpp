@@ -1,10 +1,12 @@
 #include "document/ElementSharing.h"
+#include "document/ElementTree.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velcore {
@@ -20,15 +22,29 @@ struct Registry
     std::unordered_map<const Element*, Group*> m_mGroups;
 };
 
-// The number of grouped elements; zero lets destruction skip the registry.
-std::atomic<std::size_t> g_uiGrouped{0};
-
 Registry& TheRegistry()
 {
     // Never destroyed: elements may die in static destructors.
     static Registry* registry = new Registry();
     return *registry;
 }
+
+const ElementPart kParts[] = {kMarkupPart, kAttributPart, kContentPart, kBrotherPart, kSonPart};
+
+bool HeldByOther(const Group& group, const Element& element, ElementPart part)
+{
+    const void* held = PartOf(element, part);
+    if (!held)
+        return false;
+    for (const Element* member : group)
+        if (member != &element && PartOf(*member, part) == held)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::atomic<std::size_t> g_uiGroupedElements{0};
 
 void ClearPart(Element& element, ElementPart part)
 {
@@ -51,21 +67,6 @@ void ClearPart(Element& element, ElementPart part)
         break;
     }
 }
-
-const ElementPart kParts[] = {kMarkupPart, kAttributPart, kContentPart, kBrotherPart, kSonPart};
-
-bool HeldByOther(const Group& group, const Element& element, ElementPart part)
-{
-    const void* held = PartOf(element, part);
-    if (!held)
-        return false;
-    for (const Element* member : group)
-        if (member != &element && PartOf(*member, part) == held)
-            return true;
-    return false;
-}
-
-} // namespace
 
 const void* PartOf(const Element& element, ElementPart part)
 {
@@ -94,12 +95,12 @@ void JoinCopyGroup(const Element& source, Element& copy)
         group = new Group{&source};
     group->push_back(&copy);
     registry.m_mGroups[&copy] = group;
-    g_uiGrouped.store(registry.m_mGroups.size(), std::memory_order_release);
+    g_uiGroupedElements.store(registry.m_mGroups.size(), std::memory_order_relaxed);
 }
 
 bool IsSharedWithCopy(const Element& element, ElementPart part)
 {
-    if (g_uiGrouped.load(std::memory_order_acquire) == 0)
+    if (!AnyCopyGroup())
         return false;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.m_mutex);
@@ -109,7 +110,7 @@ bool IsSharedWithCopy(const Element& element, ElementPart part)
 
 void LeaveCopyGroup(Element& element)
 {
-    if (g_uiGrouped.load(std::memory_order_acquire) == 0)
+    if (!AnyCopyGroup())
         return;
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> lock(registry.m_mutex);
@@ -129,7 +130,82 @@ void LeaveCopyGroup(Element& element)
             registry.m_mGroups.erase(group->front());
         delete group;
     }
-    g_uiGrouped.store(registry.m_mGroups.size(), std::memory_order_release);
+    g_uiGroupedElements.store(registry.m_mGroups.size(), std::memory_order_relaxed);
+}
+
+void LeaveCopyGroupWithBrothers(Element& element)
+{
+    for (Element* node = &element; node; node = node->m_pBrother)
+        LeaveCopyGroup(*node);
+}
+
+namespace {
+
+// Holds parts that an element let go of, so that DestroyOwnedParts can
+// destroy them; it is in no copy group.
+class PartsHolder final : public Element
+{
+public:
+    ~PartsHolder() override { DestroyOwnedParts(*this, &ClearXmlBuilderData); }
+    bool IsMarkupEqual(const char*) const override { return false; }
+    void Element2Str(SetOfStrings&, int) const override {}
+    void Element2StrNode(SetOfStrings&, int) const override {}
+    Element* SelectSon(const char*) const override { return nullptr; }
+};
+
+} // namespace
+
+void ReleasePart(Element& element, ElementPart part)
+{
+    if (!PartOf(element, part))
+        return;
+    const bool shared = IsSharedWithCopy(element, part);
+    PartsHolder released;
+    switch (part)
+    {
+    case kMarkupPart:
+        std::swap(released.m_pMarkup, element.m_pMarkup);
+        break;
+    case kAttributPart:
+        std::swap(released.m_pAttribut, element.m_pAttribut);
+        break;
+    case kContentPart:
+        std::swap(released.m_pContent, element.m_pContent);
+        break;
+    case kBrotherPart:
+        std::swap(released.m_pBrother, element.m_pBrother);
+        break;
+    case kSonPart:
+        std::swap(released.m_pSon, element.m_pSon);
+        break;
+    }
+    if (shared)
+        ClearPart(released, part); // a copy still holds it
+}
+
+void AssignParts(Element& element, const Element& other)
+{
+    if (&element == &other)
+        return;
+    if (AnyCopyGroup())
+        LeaveCopyGroup(element);
+    PartsHolder old;
+    std::swap(old.m_pMarkup, element.m_pMarkup);
+    std::swap(old.m_pAttribut, element.m_pAttribut);
+    std::swap(old.m_pContent, element.m_pContent);
+    std::swap(old.m_pBrother, element.m_pBrother);
+    std::swap(old.m_pSon, element.m_pSon);
+    element.m_pMarkup = other.m_pMarkup;
+    element.m_pAttribut = other.m_pAttribut;
+    element.m_pContent = other.m_pContent;
+    element.m_pBrother = other.m_pBrother;
+    element.m_pSon = other.m_pSon;
+    JoinCopyGroup(other, element);
+    // What element takes again is not for destruction; the rest goes with
+    // the holder.
+    for (ElementPart part : kParts)
+        if (PartOf(old, part) == PartOf(element, part))
+            ClearPart(old, part);
 }
 
 } // namespace velcore

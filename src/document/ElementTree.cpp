@@ -1,4 +1,5 @@
 #include "document/ElementTree.h"
+#include "document/ElementSharing.h"
 #include "document/PrivateHeap.h"
 
 #include <velcore/XMLElement.h>
@@ -6,7 +7,6 @@
 #include <VelCtxt/SetOfStrings.h>
 
 #include <string>
-#include <utility>
 
 namespace velcore {
 
@@ -45,63 +45,19 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level)
 
 namespace {
 
-// The five parts of an element, taken out of its fields.
-struct Parts
+// The destruction walk: attribute and content, the brother chain (each
+// brother's son first), the son, the markup.
+void DestroyWalk(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
-    ElementString* m_pMarkup = nullptr;
-    ElementString* m_pAttribut = nullptr;
-    ElementString* m_pContent = nullptr;
-    Element* m_pBrother = nullptr;
-    Element* m_pSon = nullptr;
-};
-
-Parts TakeParts(Element& element)
-{
-    Parts parts{element.m_pMarkup, element.m_pAttribut, element.m_pContent, element.m_pBrother, element.m_pSon};
-    element.m_pMarkup = nullptr;
+    delete element.m_pAttribut;
     element.m_pAttribut = nullptr;
+    delete element.m_pContent;
     element.m_pContent = nullptr;
+
+    Element* brother = element.m_pBrother;
     element.m_pBrother = nullptr;
-    element.m_pSon = nullptr;
-    return parts;
-}
-
-// One part of element, taken out of its field.
-Parts TakePart(Element& element, ElementPart part)
-{
-    Parts parts;
-    switch (part)
-    {
-    case kMarkupPart:
-        std::swap(parts.m_pMarkup, element.m_pMarkup);
-        break;
-    case kAttributPart:
-        std::swap(parts.m_pAttribut, element.m_pAttribut);
-        break;
-    case kContentPart:
-        std::swap(parts.m_pContent, element.m_pContent);
-        break;
-    case kBrotherPart:
-        std::swap(parts.m_pBrother, element.m_pBrother);
-        break;
-    case kSonPart:
-        std::swap(parts.m_pSon, element.m_pSon);
-        break;
-    }
-    return parts;
-}
-
-void DestroyPartsNow(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
-{
-    delete parts.m_pAttribut;
-    delete parts.m_pContent;
-
-    Element* brother = parts.m_pBrother;
     while (brother)
     {
-        // A brother with copies keeps for them what they share, the rest
-        // of the chain included.
-        LeaveCopyGroup(*brother);
         Element* next = brother->m_pBrother;
         delete brother->m_pSon;
         brother->m_pSon = nullptr;
@@ -112,8 +68,10 @@ void DestroyPartsNow(const Parts& parts, void (*beforeBrotherDies)(Element& brot
         brother = next;
     }
 
-    delete parts.m_pSon;
-    delete parts.m_pMarkup;
+    delete element.m_pSon;
+    element.m_pSon = nullptr;
+    delete element.m_pMarkup;
+    element.m_pMarkup = nullptr;
 }
 
 // The outermost walk of a thread keeps the waiting releases in its frame;
@@ -121,63 +79,26 @@ void DestroyPartsNow(const Parts& parts, void (*beforeBrotherDies)(Element& brot
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void DestroyPartsGroupingReleases(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
+void DestroyWalkGroupingReleases(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
     const DeferredReleases releases;
-    DestroyPartsNow(parts, beforeBrotherDies);
-}
-
-// A tree's nodes and strings go back to their heaps in groups.
-void DestroyParts(const Parts& parts, void (*beforeBrotherDies)(Element& brother))
-{
-    if (DeferredReleases::Active())
-        DestroyPartsNow(parts, beforeBrotherDies);
-    else
-        DestroyPartsGroupingReleases(parts, beforeBrotherDies);
+    DestroyWalk(element, beforeBrotherDies);
 }
 
 } // namespace
 
 void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
-    LeaveCopyGroup(element);
-    DestroyParts(TakeParts(element), beforeBrotherDies);
-}
-
-void ReleasePart(Element& element, ElementPart part)
-{
-    if (!PartOf(element, part))
-        return;
-    const bool shared = IsSharedWithCopy(element, part);
-    const Parts released = TakePart(element, part);
-    if (!shared)
-        DestroyParts(released, &ClearXmlBuilderData);
-}
-
-void AssignParts(Element& element, const Element& other)
-{
-    if (&element == &other)
-        return;
-    LeaveCopyGroup(element);
-    Parts old = TakeParts(element);
-    element.m_pMarkup = other.m_pMarkup;
-    element.m_pAttribut = other.m_pAttribut;
-    element.m_pContent = other.m_pContent;
-    element.m_pBrother = other.m_pBrother;
-    element.m_pSon = other.m_pSon;
-    JoinCopyGroup(other, element);
-    // What element takes again is not for destruction.
-    if (old.m_pMarkup == element.m_pMarkup)
-        old.m_pMarkup = nullptr;
-    if (old.m_pAttribut == element.m_pAttribut)
-        old.m_pAttribut = nullptr;
-    if (old.m_pContent == element.m_pContent)
-        old.m_pContent = nullptr;
-    if (old.m_pBrother == element.m_pBrother)
-        old.m_pBrother = nullptr;
-    if (old.m_pSon == element.m_pSon)
-        old.m_pSon = nullptr;
-    DestroyParts(old, &ClearXmlBuilderData);
+    // Copies keep what they share, the rest of a brother chain included;
+    // the walk then destroys what is left. No group can come to include
+    // this tree while it is being destroyed.
+    if (AnyCopyGroup())
+        LeaveCopyGroupWithBrothers(element);
+    // A tree's nodes and strings go back to their heaps in groups.
+    if (DeferredReleases::Active())
+        DestroyWalk(element, beforeBrotherDies);
+    else
+        DestroyWalkGroupingReleases(element, beforeBrotherDies);
 }
 
 void AssignBrotherAndSon(Element& element, const Element& other)

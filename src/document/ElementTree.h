@@ -2,8 +2,6 @@
 // Internal: the tree operations that both element families share.
 #include <velcore/Element.h>
 
-#include "document/ElementSharing.h"
-
 class SetOfStrings;
 
 namespace velcore {
@@ -26,14 +24,6 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level);
 // the private heaps in groups (DeferredReleases), all of it before the
 // outermost walk returns.
 void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother));
-
-// Destroys one part of element, unless a copy of element still holds it,
-// and clears its field.
-void ReleasePart(Element& element, ElementPart part);
-
-// Element's copying assignment: element lets go of its parts as its
-// destruction would (keeping those it takes again), then shares other's.
-void AssignParts(Element& element, const Element& other);
 
 // The copying assignment of an element from another tree: other's brother
 // assigned to this element's brother, then other's son to its son, each

@@ -1,6 +1,7 @@
 #include <velcore/SgmlElement.h>
 #include <velcore/SgmlString.h>
 
+#include "document/ElementSharing.h"
 #include "document/ElementTree.h"
 #include "document/PrivateHeap.h"
 
@@ -80,13 +81,15 @@ Element* SgmlElement::SelectSon(const char* name) const
 
 void SgmlElement::SetAttribut(const char* start, long length)
 {
-    velcore::ReleasePart(*this, velcore::kAttributPart);
+    if (m_pAttribut)
+        velcore::ReleasePart(*this, velcore::kAttributPart);
     m_pAttribut = new SgmlString(start, length);
 }
 
 void SgmlElement::SetContent(const char* start, long length)
 {
-    velcore::ReleasePart(*this, velcore::kContentPart);
+    if (m_pContent)
+        velcore::ReleasePart(*this, velcore::kContentPart);
     m_pContent = new SgmlString(start, length);
 }
 

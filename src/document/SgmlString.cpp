@@ -241,7 +241,10 @@ VELX_STATUS SgmlString::RetrLong(const char* name, long& value) const
     SgmlString piece;
     if (RetrSgmlString(name, piece) != VELX_STATUS_OK)
         return VELX_STATUS_FAILED;
-    const Integer parsed = ParseInteger(piece.GetString(), value, [](const char* text) { return std::atol(text); });
+    // strtol rather than atol: a number outside long's range (32 bits on
+    // Windows, 64 on Linux) is defined to give LONG_MAX or LONG_MIN.
+    const Integer parsed =
+        ParseInteger(piece.GetString(), value, [](const char* text) { return std::strtol(text, nullptr, 10); });
     return parsed == Integer::Number ? VELX_STATUS_OK : VELX_STATUS_FAILED;
 }
 

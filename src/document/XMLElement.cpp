@@ -1,6 +1,7 @@
 #include <velcore/XMLElement.h>
 #include <velcore/XMLElementString.h>
 
+#include "document/ElementSharing.h"
 #include "document/ElementTree.h"
 #include "document/PrivateHeap.h"
 

@@ -29,7 +29,15 @@ Poco::Timer& C_ApplicationWatcher::s_Timer()
     // first, so they outlive the timer at exit.
     s_AppWatcherMutex();
     Poco::ThreadPool::defaultPool();
+#if defined(_WIN32)
+    // Never destroyed on Windows: when a process ends there, its other
+    // threads are gone before the DLL's static objects, so stopping a
+    // running timer would wait for a tick thread that no longer exists and
+    // the process would never end. A host stops it with Finalize.
+    static Poco::Timer& timer = *new Poco::Timer(1000, 1000);
+#else
     static Poco::Timer timer(1000, 1000);
+#endif
     return timer;
 }
 

@@ -1,5 +1,6 @@
 #include <velcore/C_ProcessManager.h>
 
+#include "process/VdmTasks.h"
 #include "process/WindowSearch.h"
 
 #include <DebugStream/DebugStream.h>
@@ -12,13 +13,13 @@
 #include <vector>
 
 #if defined(_MSC_VER)
-#pragma comment(lib, "vdmdbg.lib")
 #pragma comment(lib, "shell32.lib")
 #pragma comment(lib, "user32.lib")
 #endif
 
 using velcore::process::Check16BitsProcesses;
 using velcore::process::CopyText;
+using velcore::process::EnumVdmTasks;
 using velcore::process::Enum16BitsWindowsProc;
 using velcore::process::EnumProcessWindowsProc;
 using velcore::process::IsVirtualDosMachine;
@@ -247,7 +248,7 @@ void C_ProcessManager::ShowRunningWindow(const char* pName, const char* pPath, c
         if (IsVirtualDosMachine(name))
         {
             TaskRecord task(pName, pPath, title);
-            VDMEnumTaskWOWEx(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
+            EnumVdmTasks(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
             EnumWindows(Enum16BitsWindowsProc, reinterpret_cast<LPARAM>(&record));
             return task.bFound;
         }
@@ -295,7 +296,7 @@ bool C_ProcessManager::GetWindowInfo(const char* pName, const char* pPath, const
         {
             virtualDosMachine = true;
             TaskRecord task(pName, pPath, pTitle);
-            VDMEnumTaskWOWEx(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
+            EnumVdmTasks(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
             found = task.bFound;
         }
         else

@@ -15,6 +15,7 @@
 
 namespace {
 
+
 using velcore_test::CapturingChannel;
 
 class Loader : public C_LibraryRunTimeLinker

@@ -1,17 +1,25 @@
 #include "config/ConfigTestFiles.h"
 #include "support/CapturingChannel.h"
+#include "support/PosixOnly.h"
 
 #include <velcore/C_FileConfig.h>
 #include <velcore/C_FileConfigXML.h>
 
 #include <gtest/gtest.h>
 
+#include <Poco/File.h>
+
 #include <functional>
 #include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <win32/win32.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace {
 
@@ -20,6 +28,7 @@ using config_test::ReadFile;
 using config_test::TempDir;
 using config_test::WriteFile;
 
+#if !defined(_WIN32)
 // Runs dump in a child process that cannot write what the file system
 // forbids (root, who could, gives up its rights there first), and returns
 // what dump returned.
@@ -38,6 +47,7 @@ bool DumpWithoutPrivileges(const std::function<bool()>& dump)
     EXPECT_NE(WEXITSTATUS(status), 3) << "could not drop privileges";
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 struct Writer
 {
@@ -63,19 +73,33 @@ TEST(Dump, FailureReturnsFalseAndLeavesTheOriginalWhole)
     {
         ASSERT_TRUE(writer.load()) << writer.name;
 
-        // A directory that cannot be written, holding a file that could.
         TempDir locked;
         const std::string lockedFile = locked.File("config.xml");
         WriteFile(lockedFile, original);
+#if defined(_WIN32)
+        // A file that another handle holds open without sharing: Windows
+        // refuses to replace it.
+        HANDLE holder = CreateFileA(lockedFile.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(writer.dump(lockedFile)) << writer.name;
+        CloseHandle(holder);
+        // Wine's ReplaceFileW leaves a temporary of its own, "rf*.tmp", when
+        // it fails (Windows' does not); the library's own must be gone.
+        for (const std::string& name : locked.Entries())
+            if (name.rfind("rf", 0) == 0 && name.size() > 6 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+                Poco::File(locked.File(name)).remove();
+#else
+        // A directory that cannot be written, holding a file that could.
         ASSERT_EQ(chmod(lockedFile.c_str(), 0666), 0);
         ASSERT_EQ(chmod(locked.Path().c_str(), 0555), 0);
         EXPECT_FALSE(DumpWithoutPrivileges([&] { return writer.dump(lockedFile); })) << writer.name;
+#endif
         EXPECT_EQ(ReadFile(lockedFile), original) << writer.name;
         EXPECT_EQ(locked.Entries(), std::vector<std::string>{"config.xml"}) << writer.name;
 
         // A directory in the place of the file, and a missing directory.
         TempDir dir;
-        ASSERT_EQ(mkdir(dir.File("taken").c_str(), 0755), 0);
+        ASSERT_TRUE(Poco::File(dir.File("taken")).createDirectory());
         auto channel = velcore_test::CapturingChannel::Install();
         EXPECT_FALSE(writer.dump(dir.File("taken"))) << writer.name;
         EXPECT_FALSE(writer.dump(dir.File("missing/config.xml"))) << writer.name;
@@ -107,6 +131,8 @@ TEST(Dump, FailureIsLoggedWithThePath)
 
 TEST(Dump, WritesThroughLinksAndLeavesWhatIsNotAFile)
 {
+    VELCORE_POSIX_ONLY("symbolic links need a privilege on Windows, and it has no FIFOs");
+#if !defined(_WIN32)
     for (const Writer& writer : Writers())
     {
         ASSERT_TRUE(writer.load()) << writer.name;
@@ -129,6 +155,7 @@ TEST(Dump, WritesThroughLinksAndLeavesWhatIsNotAFile)
         EXPECT_NE(channel->Texts()[0].find("is not a regular file"), std::string::npos) << channel->Texts()[0];
         EXPECT_EQ(dir.Entries().size(), 3u) << writer.name << ": no temporary left";
     }
+#endif
 }
 
 // Comments, processing instructions and CDATA sections are written as they

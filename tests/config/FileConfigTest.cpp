@@ -8,7 +8,11 @@
 
 #include <functional>
 #include <string>
+#if defined(_WIN32)
+#include <win32/win32.h>
+#else
 #include <sys/stat.h>
+#endif
 #include <type_traits>
 #include <vector>
 
@@ -259,7 +263,11 @@ TEST(FileConfig, SetDataChangesMemoryUntilDump)
     TempDir dir;
     const std::string path = dir.File("pair.xml");
     config_test::WriteFile(path, ReadFile(Fixture("pair.xml")));
+#if defined(_WIN32)
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+#else
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+#endif
     const std::string before = ReadFile(path);
     ASSERT_TRUE(Config().load(path));
 
@@ -272,9 +280,15 @@ TEST(FileConfig, SetDataChangesMemoryUntilDump)
     EXPECT_EQ(ReadFile(path), before);
 
     EXPECT_TRUE(Config().Dump(path));
+    // The replaced file keeps its mode, or on Windows its attributes.
+#if defined(_WIN32)
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+#else
     struct stat status;
     ASSERT_EQ(stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pair.xml"});
     const std::string written = ReadFile(path);
     EXPECT_NE(written.find("\n  <b>R&amp;D &lt;x&gt; \"q\"</b>\n"), std::string::npos) << written;

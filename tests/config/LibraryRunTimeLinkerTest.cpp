@@ -20,6 +20,14 @@ static_assert(!std::is_copy_constructible<C_LibraryRunTimeLinker>::value &&
               "a copy would free the module twice");
 
 const std::string kSource = ".\\src\\C_LibraryRunTimeLinker";
+
+// The error of a module handle that names no loaded module: Windows says
+// the module is not found, our POSIX layer that the handle is invalid.
+#if defined(_WIN32)
+const DWORD kUnknownModule = ERROR_MOD_NOT_FOUND;
+#else
+const DWORD kUnknownModule = ERROR_INVALID_HANDLE;
+#endif
 const char* const kFixture = VELCORE_FIXTURE_LIBRARY;
 
 // An entry point as its real type. FARPROC names no signature: the cast
@@ -91,11 +99,20 @@ TEST(LibraryRunTimeLinker, FailedLoadLogsNameCodeAndSystemText)
         std::string line;
     };
     const std::string longName = "/missing/" + std::string(200, 'n') + ".so";
+#if defined(_WIN32)
+    // The system's own text of the error, in the system's language.
+    char* text = nullptr;
+    FormatMessageA(0x1300, nullptr, ERROR_MOD_NOT_FOUND, 0x400, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    const std::string notFound = text;
+    LocalFree(text);
+#else
+    const std::string notFound = "The specified module could not be found.\r\n";
+#endif
     const Case cases[] = {
-        {"velcore_missing.so", "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(velcore_missing.so) failed Error 126: "
-                               "The specified module could not be found.\r\n\n"},
-        {"/none/lib.so", "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(/none/lib.so) failed Error 126: The "
-                         "specified module could not be found.\r\n\n"},
+        {"velcore_missing.so",
+         "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(velcore_missing.so) failed Error 126: " + notFound + "\n"},
+        {"/none/lib.so", "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(/none/lib.so) failed Error 126: " + notFound + "\n"},
         // Cut to the 99 characters the message holds.
         {longName, "C_LibraryRunTimeLinker::LoadLib: " + ("LoadLibrary(" + longName).substr(0, 99) + "\n"},
     };
@@ -135,7 +152,7 @@ TEST(LibraryRunTimeLinker, MovesTransferTheOneLoad)
     EXPECT_NE(GetProcAddress(own, "velcore_fixture_answer"), nullptr);
     EXPECT_TRUE(FreeLibrary(own));
     EXPECT_FALSE(FreeLibrary(own));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetLastError(), kUnknownModule);
 }
 
 TEST(LibraryRunTimeLinker, LoaderErrorCodes)
@@ -160,7 +177,7 @@ TEST(LibraryRunTimeLinker, LoaderErrorCodes)
         EXPECT_EQ(GetLastError(), c.code) << c.name;
     }
     EXPECT_EQ(GetProcAddress(reinterpret_cast<HMODULE>(&dir), "x"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetLastError(), kUnknownModule);
     EXPECT_FALSE(FreeLibrary(nullptr));
 }
 

@@ -6,7 +6,6 @@
 
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 // A name of its own for each test and run.
 std::wstring Name(const char* test)
 {
-    const std::string name = "velcore-test-" + std::to_string(getpid()) + "-" + test;
+    const std::string name = "velcore-test-" + std::to_string(Poco::Process::id()) + "-" + test;
     return std::wstring(name.begin(), name.end());
 }
 
@@ -116,11 +115,22 @@ TEST(LibraryMutex, OpeningAnExistingName)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 
+    // Our layer has one namespace, whatever the prefix; on Windows a bare
+    // name lives in the session's namespace, Local\, and Global\ is apart.
+#if defined(_WIN32)
+    const std::wstring sameName = L"Local\\" + name;
+    HANDLE global = CreateMutexW(nullptr, FALSE, (L"Global\\" + name).c_str());
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "Global\\ is another namespace";
+    EXPECT_TRUE(CloseHandle(global));
+#else
+    const std::wstring sameName = L"Global\\" + name;
+#endif
     HANDLE second = nullptr;
     DWORD opened = 0;
     std::thread([&] {
         // Initial ownership is only for the creator.
-        second = CreateMutexW(nullptr, TRUE, (L"Global\\" + name).c_str());
+        second = CreateMutexW(nullptr, TRUE, sameName.c_str());
         opened = GetLastError();
     }).join();
     ASSERT_NE(second, nullptr);
@@ -140,9 +150,16 @@ TEST(LibraryMutex, OpeningAnExistingName)
         std::wstring name;
         DWORD code;
     };
+    // Windows looks for a directory "a" in the namespace; our layer refuses
+    // the name itself, and a name longer than the system's shared objects
+    // take (Windows takes one of 300 characters).
     const Case cases[] = {
+#if defined(_WIN32)
+        {L"Local\\a\\b", ERROR_PATH_NOT_FOUND},
+#else
         {L"Local\\a\\b", ERROR_BAD_PATHNAME},
         {std::wstring(300, L'm'), ERROR_FILENAME_EXCED_RANGE},
+#endif
     };
     for (const Case& c : cases)
     {

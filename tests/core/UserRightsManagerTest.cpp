@@ -2,12 +2,36 @@
 
 #include <win32/win32.h>
 
+#include "support/PosixOnly.h"
+
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <shlobj.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#if defined(_WIN32)
+// Whether this process runs as an administrator, by the shell's own
+// question rather than the token check the library makes.
+bool RunsAsAdministrator()
+{
+    return IsUserAnAdmin() != FALSE;
+}
+
+TEST(UserRightsManager, AdminRightsFollowTheAccount)
+{
+    EXPECT_EQ(C_UserRightsManager::GetInstance().HasAdminRights(), RunsAsAdministrator());
+}
+#else
+bool RunsAsAdministrator()
+{
+    return geteuid() == 0;
+}
 
 // Runs the question in a child process under the given effective user id;
 // the exit status carries the answer (1 admin, 0 not, 2 could not switch).
@@ -41,6 +65,7 @@ TEST(UserRightsManager, AdminRightsFollowTheEffectiveUser)
         EXPECT_FALSE(C_UserRightsManager::GetInstance().HasAdminRights());
     }
 }
+#endif
 
 TEST(SecurityLayer, MembershipOfBuiltSids)
 {
@@ -56,8 +81,10 @@ TEST(SecurityLayer, MembershipOfBuiltSids)
         BOOL m_bMember;
     };
     const Case cases[] = {
-        {"administrators", &nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, geteuid() == 0},
+        {"administrators", &nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, RunsAsAdministrator()},
+#if !defined(_WIN32) // a Windows account is in the users group as a rule; our layer knows administrators only
         {"users", &nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, FALSE},
+#endif
         {"administrators rid alone", &nt, 1, DOMAIN_ALIAS_RID_ADMINS, 0, FALSE},
         {"administrators under another authority", &world, 2, SECURITY_BUILTIN_DOMAIN_RID,
          DOMAIN_ALIAS_RID_ADMINS, FALSE},
@@ -78,6 +105,8 @@ TEST(SecurityLayer, MembershipOfBuiltSids)
 
 TEST(SecurityLayer, BadArgumentsFailWithTheirError)
 {
+    VELCORE_POSIX_ONLY("these answers to bad arguments are our layer's; Windows accepts 0 sub-authorities, "
+                       "gives ERROR_INVALID_SID for 9, and a null authority is undefined there");
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID sid = reinterpret_cast<PSID>(0x1);
     for (BYTE count : {BYTE(0), BYTE(9)})

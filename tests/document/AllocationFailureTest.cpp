@@ -4,6 +4,7 @@
 
 #include "support/CapturingChannel.h"
 #include "support/ContextFixture.h"
+#include "support/PosixOnly.h"
 
 #include <VelCtxt/SetOfStrings.h>
 #include <win32/win32.h>
@@ -23,6 +24,9 @@ static_assert(sizeof(SgmlString) != sizeof(SgmlElement) && sizeof(XMLElementStri
                   sizeof(SgmlString) != sizeof(XMLElement) && sizeof(XMLElementString) != sizeof(SgmlElement),
               "the tests tell the four classes' allocations apart by their size");
 
+#define REQUIRES_HEAP_REFUSAL() VELCORE_POSIX_ONLY("the refusal hook belongs to our POSIX heap; Windows' own has none")
+
+#if !defined(_WIN32)
 // Makes the private heaps refuse every allocation of one size for the
 // lifetime of the object.
 class Refusal
@@ -41,6 +45,15 @@ public:
     }
     ~Refusal() { velwin32::SetHeapRefusal(nullptr); }
 };
+#else
+// The tests that refuse allocations skip before they get here.
+class Refusal
+{
+public:
+    static Refusal AllocOf(SIZE_T) { return Refusal(); }
+    ~Refusal() {}
+};
+#endif
 
 template <class Family>
 class AllocationFailure : public ::testing::Test
@@ -56,6 +69,7 @@ TYPED_TEST_SUITE(AllocationFailure, Families);
 
 TYPED_TEST(AllocationFailure, NodesWithoutStringsStillWorkInEveryTreeOperation)
 {
+    REQUIRES_HEAP_REFUSAL();
     using ElementType = typename TypeParam::ElementType;
     using StringType = typename TypeParam::StringType;
     Element* root = this->family.Node("ROOT");
@@ -99,6 +113,7 @@ TYPED_TEST(AllocationFailure, NodesWithoutStringsStillWorkInEveryTreeOperation)
 
 TYPED_TEST(AllocationFailure, ARefusedNodeIsNullAndLeavesNothingBehind)
 {
+    REQUIRES_HEAP_REFUSAL();
     using ElementType = typename TypeParam::ElementType;
     using StringType = typename TypeParam::StringType;
     Refusal refusal = Refusal::AllocOf(sizeof(ElementType));
@@ -151,6 +166,8 @@ std::vector<HeapCase> HeapCases()
 
 TEST(PrivateHeapMessages, AHeapThatCannotBeCreatedGivesNullAndBothMessages)
 {
+    REQUIRES_HEAP_REFUSAL();
+#if !defined(_WIN32)
     auto log = velcore_test::CapturingChannel::Install();
     for (const HeapCase& c : HeapCases())
     {
@@ -169,6 +186,7 @@ TEST(PrivateHeapMessages, AHeapThatCannotBeCreatedGivesNullAndBothMessages)
         EXPECT_NE(made, nullptr) << "the next allocation tries again: " << c.className;
         c.destroy(made);
     }
+#endif
 }
 
 TEST(PrivateHeapMessages, StrayReleasesAreReportedAndLeaveTheLiveObjectsAlone)

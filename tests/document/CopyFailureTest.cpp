@@ -6,6 +6,7 @@
 #include <velcore/SgmlElement.h>
 
 #include "support/CapturingChannel.h"
+#include "support/PosixOnly.h"
 
 #include <VelCtxt/SetOfStrings.h>
 
@@ -44,6 +45,8 @@ struct RefusedCopies
 
 TEST(CopyFailure, SgmlRetrievalsReportATextThatCannotBeCopied)
 {
+    VELCORE_POSIX_ONLY("a Windows DLL keeps its own operator new[]: this program's replacement never reaches the "
+                       "library");
     auto log = velcore_test::CapturingChannel::Install();
     velcore_test::SgmlText text("n=12 m=x");
     const SgmlString slice = text.Slice();

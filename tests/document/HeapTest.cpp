@@ -8,17 +8,27 @@
 #include <set>
 #include <vector>
 
+#include "support/PosixOnly.h"
+
+#if !defined(_WIN32)
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
+// Whether the page holding p belongs to the process.
 bool Mapped(const void* p)
 {
+#if defined(_WIN32)
+    MEMORY_BASIC_INFORMATION info;
+    return VirtualQuery(p, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT;
+#else
     const long page = sysconf(_SC_PAGESIZE);
     void* start = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~static_cast<std::uintptr_t>(page - 1));
     unsigned char state = 0;
     return mincore(start, static_cast<std::size_t>(page), &state) == 0;
+#endif
 }
 
 std::size_t AlignmentOf(const void* p)
@@ -36,17 +46,23 @@ TEST(PrivateHeap, BlocksAreZeroFilledAlignedAndReusedOnceFreed)
     {
         auto* block = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, size));
         ASSERT_NE(block, nullptr) << size;
+#if defined(_WIN32) // the system heap aligns every block for any type
+        EXPECT_GE(AlignmentOf(block), 16u) << size;
+#else
         const std::size_t rounded = (std::max<SIZE_T>(size, 1) + 7) / 8 * 8;
         EXPECT_GE(AlignmentOf(block), rounded % 16 == 0 || size > 1024 ? 16u : 8u) << size;
+#endif
         std::memset(block, 0xAB, size);
         ASSERT_TRUE(HeapFree(heap, 0, block)) << size;
 
         auto* again = static_cast<unsigned char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, size));
         ASSERT_NE(again, nullptr);
+#if !defined(_WIN32) // our free lists; the system heap picks its blocks its own way
         if (size <= 1024)
         {
             EXPECT_EQ(again, block) << "the freed block is the next one of its size";
         }
+#endif
         for (SIZE_T i = 0; i < size; ++i)
             ASSERT_EQ(again[i], 0) << size << " at " << i;
         ASSERT_TRUE(HeapFree(heap, 0, again));
@@ -56,6 +72,8 @@ TEST(PrivateHeap, BlocksAreZeroFilledAlignedAndReusedOnceFreed)
 
 TEST(PrivateHeap, GrowsPastItsFirstChunkAndReusesFreedBlocksInsteadOfGrowing)
 {
+    VELCORE_POSIX_ONLY("the chunks and free lists are our POSIX heap's; Windows' heap has its own");
+#if !defined(_WIN32)
     HANDLE heap = HeapCreate(0, 0x10000, 0);
     ASSERT_NE(heap, nullptr);
     const SIZE_T first = velwin32::HeapReservedBytes(heap);
@@ -84,10 +102,12 @@ TEST(PrivateHeap, GrowsPastItsFirstChunkAndReusesFreedBlocksInsteadOfGrowing)
     EXPECT_EQ(reused, std::set<char*>(blocks.begin(), blocks.end()));
     EXPECT_EQ(velwin32::HeapReservedBytes(heap), grown);
     EXPECT_TRUE(HeapDestroy(heap));
+#endif
 }
 
 TEST(PrivateHeap, FreeRefusesWhatIsNotALiveBlockOfThisHeap)
 {
+    VELCORE_POSIX_ONLY("the Windows heap's answer to a pointer it does not own is undefined (it may end the process)");
     HANDLE heap = HeapCreate(0, 0, 0);
     HANDLE other = HeapCreate(0, 0, 0);
     char* block = static_cast<char*>(HeapAlloc(heap, 0, 32));
@@ -143,9 +163,11 @@ TEST(PrivateHeap, AFixedSizeHeapFillsUpAndTakesBlocksAgainOnceSomeAreFreed)
         blocks.push_back(block);
         ASSERT_LT(blocks.size(), 1000u);
     }
+#if !defined(_WIN32) // Windows' HeapAlloc sets no error code; our layer keeps count of its chunks
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_GT(blocks.size(), 200u);
     EXPECT_LE(velwin32::HeapReservedBytes(heap), 0x20000u);
+#endif
+    EXPECT_GT(blocks.size(), 200u);
     EXPECT_EQ(HeapAlloc(heap, 0, 100000), nullptr);
     ASSERT_TRUE(HeapFree(heap, 0, blocks.back()));
     EXPECT_EQ(HeapAlloc(heap, 0, 512), blocks.back());
@@ -154,6 +176,8 @@ TEST(PrivateHeap, AFixedSizeHeapFillsUpAndTakesBlocksAgainOnceSomeAreFreed)
 
 TEST(PrivateHeap, TheRefusalHookMakesCreationAndAllocationFail)
 {
+    VELCORE_POSIX_ONLY("the refusal hook belongs to our POSIX heap; Windows' own heap has none");
+#if !defined(_WIN32)
     velwin32::SetHeapRefusal([](velwin32::HeapCall call, HANDLE, SIZE_T bytes) {
         return call == velwin32::HeapCall::Create ? bytes == 0x777 : bytes == 40;
     });
@@ -168,6 +192,7 @@ TEST(PrivateHeap, TheRefusalHookMakesCreationAndAllocationFail)
     velwin32::SetHeapRefusal(nullptr);
     EXPECT_NE(HeapAlloc(heap, 0, 40), nullptr);
     HeapDestroy(heap);
+#endif
 }
 
 } // namespace

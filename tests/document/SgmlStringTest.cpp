@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -157,9 +158,15 @@ TEST(SgmlString, RetrLongParsesLikeRetrIntWithoutMessages)
         int status;
         long value;
     };
+    // long is 64 bits on Linux and 32 on Windows; beyond its range the value
+    // saturates on both.
+    const long big = sizeof(long) == 8 ? static_cast<long>(1234567890123LL) : std::numeric_limits<long>::max();
     auto log = velcore_test::CapturingChannel::Install();
     for (const Case& c : {
-             Case{"n=1234567890123", 0, 1234567890123L},
+             Case{"n=1234567890123", 0, big},
+             Case{"n=2147483648", 0, sizeof(long) == 8 ? static_cast<long>(2147483648LL) : std::numeric_limits<long>::max()},
+             Case{"n=99999999999999999999", 0, std::numeric_limits<long>::max()},
+             Case{"n=-99999999999999999999", 0, std::numeric_limits<long>::min()},
              Case{"n=0", 0, 0},
              Case{"n=-5x", 0, -5},
              Case{"n=abc", 8, 0},

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <win32/win32.h>
+#endif
+
 #include <clocale>
 #include <locale>
 #include <string>
@@ -98,8 +102,18 @@ TEST(ToWideString, GivesOneWideCharacterAByteInTheAnsiCodePage)
         every += static_cast<char>(byte);
         expected += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : static_cast<wchar_t>(byte);
     }
+#if defined(_WIN32)
+    // The C runtime's classic locale widens through the ANSI code page:
+    // 0x80 gives the euro sign there, not U+0080.
+    expected.assign(every.size(), L'\0');
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, every.data(), static_cast<int>(every.size()), &expected[0],
+                                  static_cast<int>(expected.size())),
+              static_cast<int>(every.size()));
+    EXPECT_EQ(expected[0x80 - 1], L'\u20ac') << "the ANSI code page is Windows-1252";
+#endif
     const std::locale previous = std::locale::global(std::locale::classic());
     EXPECT_EQ(ToWideString(every), expected) << "classic locale";
+#if !defined(_WIN32) // mingw-w64's C++ runtime knows the classic locale only
     try
     {
         std::locale::global(std::locale("C.UTF-8"));
@@ -110,6 +124,7 @@ TEST(ToWideString, GivesOneWideCharacterAByteInTheAnsiCodePage)
     {
         ADD_FAILURE() << "the C.UTF-8 locale is missing";
     }
+#endif
     std::locale::global(previous);
 }
 

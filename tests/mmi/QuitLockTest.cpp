@@ -7,16 +7,16 @@
 #include <VelCtxt/C_SessionContext.h>
 #include <VelCtxt/C_SessionData.h>
 
+#include <Poco/Exception.h>
+#include <Poco/Process.h>
+
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,7 +34,7 @@ public:
     {
         C_Application sleeper;
         sleeper.m_sName = "sleeper";
-        sleeper.m_sPath = "/bin/sleep";
+        sleeper.m_sPath = VEL_CHILD_PROGRAM;
         g_oGlobal.GetSoftwareData().AddApplication(sleeper);
         C_ApplicationWatcher::GetInstance().Initialize(g_oGlobal);
     }
@@ -43,32 +43,43 @@ public:
 
 const ::testing::Environment* const g_pWatcher = ::testing::AddGlobalTestEnvironment(new WatcherEnvironment());
 
-// A real child process: "sleep 60", killed and reaped at the latest when the
-// object goes.
+// A real child process that sleeps for a minute, killed and waited for at
+// the latest when the object goes.
 class Sleeper
 {
 public:
     Sleeper()
     {
-        char program[] = "sleep";
-        char seconds[] = "60";
-        char* argv[] = {program, seconds, nullptr};
-        if (posix_spawnp(&m_pid, "sleep", nullptr, nullptr, argv, environ) != 0)
-            m_pid = -1;
+        try
+        {
+            m_pHandle = std::make_unique<Poco::ProcessHandle>(
+                Poco::Process::launch(VEL_CHILD_PROGRAM, {"sleep", "60000"}));
+        }
+        catch (const Poco::Exception&)
+        {
+        }
     }
     ~Sleeper() { End(); }
-    pid_t Pid() const { return m_pid; }
+    int Pid() const { return m_pHandle ? static_cast<int>(m_pHandle->id()) : 0; }
     void End()
     {
-        if (m_pid <= 0)
+        if (!m_pHandle)
             return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+        const Poco::Process::PID pid = m_pHandle->id();
+        Poco::Process::kill(*m_pHandle);
+#if defined(_WIN32)
+        // Poco closes the Windows handle of a process it killed: wait by id.
+        for (int i = 0; i < 1000 && Poco::Process::isRunning(pid); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#else
+        static_cast<void>(pid);
+        m_pHandle->wait();
+#endif
+        m_pHandle.reset();
     }
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<Poco::ProcessHandle> m_pHandle;
 };
 
 std::vector<std::string> Messages(const DisplayDouble& display)

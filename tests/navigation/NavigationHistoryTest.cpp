@@ -1,3 +1,4 @@
+#include "support/PosixOnly.h"
 #include <velcore/C_NavigationHistory.h>
 #include <velcore/C_NewThreadHistoryItem.h>
 
@@ -144,6 +145,7 @@ TEST(NavigationHistory, EmptyPendingLabelStaysPending)
 
 TEST(NavigationHistory, SecondPendingLabelReplacesTheFirst)
 {
+    VELCORE_POSIX_ONLY("a Windows DLL keeps its own operator delete: this program's replacement never sees the library's deletions");
     C_NavigationHistory history;
     auto* first = new C_LabelContentData("first", "a");
     history.SetNextItemLabelContent(first);

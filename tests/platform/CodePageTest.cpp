@@ -1,5 +1,6 @@
 // The ANSI code page of the Windows layer and its conversions, run under
 // the "C" and a UTF-8 locale: the answers must not change.
+#include "support/PosixOnly.h"
 #include <win32/codepage.h>
 #include <win32/win32.h>
 
@@ -72,6 +73,7 @@ TEST(CodePage, TellsWellFormedUtf8)
 // wchar_t text is UTF-32 here and UTF-16 on Windows.
 TEST(CodePage, WideTextIsTheSystemsUnicode)
 {
+    VELCORE_POSIX_ONLY("our POSIX layer's wide text and C runtime; Windows' own are UTF-16 and its ANSI code page");
     EXPECT_EQ(Utf8ToWide("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), L"\u00E9\u20AC\U0001F600");
     EXPECT_EQ(WideToUtf8(L"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf8ToWide("a\xFFz"), L"a\uFFFDz") << "a byte that is no UTF-8";
@@ -89,6 +91,7 @@ TEST(CodePage, WideTextIsTheSystemsUnicode)
 // C runtime's locale.
 TEST(CodePage, CRuntimeNarrowsIntoWindows1252AndFoldsOnlyAToZ)
 {
+    VELCORE_POSIX_ONLY("our POSIX layer's wide text and C runtime; Windows' own are UTF-16 and its ANSI code page");
     char out[16];
     std::size_t written = 0;
     EXPECT_EQ(wcstombs_s(&written, out, sizeof out, L"t\u00F8\u20AC\u017E\u2713\u0141", _TRUNCATE), 0);

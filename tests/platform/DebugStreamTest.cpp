@@ -2,13 +2,16 @@
 
 #include <DebugStream/DebugStream.h>
 
+#include <Poco/Process.h>
 #include <Poco/Thread.h>
 #include <Poco/Timestamp.h>
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -54,6 +57,7 @@ TEST(DebugStream, LinesCarryTheirTimeProcessAndThread)
     worker.join();
     DebugStream::acqFlux(nullptr) << "from the main thread" << dbgstrm_endl;
 
+#if !defined(_WIN32) // Windows has no fork
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t child = fork();
@@ -71,6 +75,7 @@ TEST(DebugStream, LinesCarryTheirTimeProcessAndThread)
     close(fds[0]);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(childLinePid, static_cast<long>(child));
+#endif
 
     const auto lines = channel->Lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -78,7 +83,7 @@ TEST(DebugStream, LinesCarryTheirTimeProcessAndThread)
     EXPECT_EQ(lines[1].m_sThread, "");
     for (const auto& line : lines)
     {
-        EXPECT_EQ(line.m_lPid, static_cast<long>(getpid()));
+        EXPECT_EQ(line.m_lPid, static_cast<long>(Poco::Process::id()));
         EXPECT_GE(line.m_time, before);
         EXPECT_LE(line.m_time, Poco::Timestamp());
     }

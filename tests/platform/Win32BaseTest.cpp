@@ -1,7 +1,10 @@
 #include <win32/win32.h>
 
+#include "support/PosixOnly.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -9,27 +12,47 @@
 
 namespace {
 
+#if !defined(_WIN32)
 class PlainObject : public velwin32::KernelObject
 {
 };
+#endif
 
 TEST(Win32Base, LastErrorIsPerThread)
 {
-    SetLastError(ERROR_ACCESS_DENIED);
-    std::thread([] {
+    // The threads meet through atomics alone: starting and joining a thread
+    // may set the last error itself (it does on Windows).
+    std::atomic<int> step{0};
+    DWORD seenByThread = 0;
+    std::thread other([&] {
+#if !defined(_WIN32) // on Windows the C++ runtime's thread start may leave a code behind
         EXPECT_EQ(GetLastError(), 0u);
+#endif
+        while (step.load() != 1)
+            std::this_thread::yield();
         SetLastError(ERROR_FILE_NOT_FOUND);
-    }).join();
+        seenByThread = GetLastError();
+        step = 2;
+    });
+    SetLastError(ERROR_ACCESS_DENIED);
+    step = 1;
+    while (step.load() != 2)
+        std::this_thread::yield();
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    other.join();
+    EXPECT_EQ(seenByThread, ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Win32Base, ErrnoMapsToWindowsCodes)
 {
+    VELCORE_POSIX_ONLY("errno exists only under our POSIX layer");
+#if !defined(_WIN32)
     EXPECT_EQ(velwin32::ErrorFromErrno(ENOENT), 2u);
     EXPECT_EQ(velwin32::ErrorFromErrno(EACCES), 5u);
     EXPECT_EQ(velwin32::ErrorFromErrno(ENOMEM), 8u);
     velwin32::SetLastErrorFromErrno(ENOTDIR);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+#endif
 }
 
 TEST(Win32Base, FormatMessageAllocatesTheSystemText)
@@ -40,13 +63,22 @@ TEST(Win32Base, FormatMessageAllocatesTheSystemText)
                                         nullptr, ERROR_MOD_NOT_FOUND, 0x400, reinterpret_cast<LPSTR>(&text), 0,
                                         nullptr);
     ASSERT_NE(text, nullptr);
+#if defined(_WIN32) // Wine's texts are not word for word Windows'
+    EXPECT_GT(std::strlen(text), 2u);
+    EXPECT_EQ(std::string(text).substr(std::strlen(text) - 2), "\r\n");
+#else
     EXPECT_EQ(std::string(text), "The specified module could not be found.\r\n");
+#endif
     EXPECT_EQ(length, std::strlen(text));
     EXPECT_EQ(LocalFree(text), nullptr);
 
     wchar_t* wide = nullptr;
     ASSERT_GT(FormatMessageW(0x1300, nullptr, 2, 0, reinterpret_cast<LPWSTR>(&wide), 0, nullptr), 0u);
+#if defined(_WIN32)
+    EXPECT_EQ(std::wstring(wide).substr(std::wcslen(wide) - 2), L"\r\n");
+#else
     EXPECT_EQ(std::wstring(wide), L"The system cannot find the file specified.\r\n");
+#endif
     LocalFree(wide);
 
     char* none = nullptr;
@@ -112,12 +144,20 @@ TEST(Win32Base, UnknownHandlesAreRefused)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_EQ(WaitForSingleObject(reinterpret_cast<HANDLE>(0x5), 0), WAIT_FAILED);
 
+#if defined(_WIN32)
+    HANDLE handle = CreateMutexW(nullptr, FALSE, nullptr);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(CloseHandle(handle));
+    EXPECT_FALSE(CloseHandle(handle)) << "a handle closes once";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+#else
     HANDLE handle = velwin32::RegisterHandle(new PlainObject());
     ASSERT_NE(handle, nullptr);
     EXPECT_NE(velwin32::ObjectFromHandle(handle), nullptr);
     EXPECT_TRUE(CloseHandle(handle));
     EXPECT_FALSE(CloseHandle(handle)) << "a handle closes once";
     EXPECT_EQ(velwin32::ObjectFromHandle(handle), nullptr);
+#endif
 }
 
 TEST(Win32Base, TickCountIsMonotonic)

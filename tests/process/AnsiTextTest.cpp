@@ -8,12 +8,23 @@
 
 #include <VelCtxt/C_Application.h>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace velcore_test;
 
 namespace {
+
+#if defined(_WIN32)
+// Windows-1252 text at the operating-system seam is converted by our POSIX
+// layer; on Windows the system holds the ANSI text itself.
+TEST(AnsiText, ConvertedAtTheSeamByThePosixLayerOnly)
+{
+    GTEST_SKIP() << "POSIX only: our layer converts Windows-1252 at the seam; Windows holds ANSI text itself";
+}
+#else
 
 // "tøøl" in Windows-1252, and in UTF-8 as the file is named on disk.
 const std::string kToolAnsi = "t\xF8\xF8l";
@@ -194,5 +205,7 @@ TEST_F(AnsiWindows, TitleOutsideWindows1252GivesAQuestionMark)
     EXPECT_TRUE(Visible("Pr\xFC" "fung"));
     EXPECT_FALSE(Visible("Pr\xFC" "fung \x13")) << "the low byte of U+2713";
 }
+
+#endif
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <VelCtxt/C_GlobalContext.h>
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 
 using namespace velcore_test;
@@ -93,7 +92,7 @@ TEST(ApplicationWatcher, TickUnregistersWhatNoLongerRuns)
     EXPECT_TRUE(watcher.IsRunningApplication("tool"));
     EXPECT_TRUE(watcher.IsRunningApplication(""));
 
-    kill(static_cast<pid_t>(running), SIGTERM);
+    Terminate(running);
     EXPECT_TRUE(WaitUntil([&] { return !watcher.IsRunningApplication("tool"); }))
         << "unregistered at the next tick after its end";
     watcher.GetNbRunningInstances("tool", count);

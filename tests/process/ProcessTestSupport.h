@@ -1,7 +1,12 @@
 #pragma once
 // Support for the process and window tests: the helper programs, children
 // that are killed at the end of a test, polling with a generous limit,
-// temporary directories, and an Xvfb of the test executable's own.
+// temporary directories, and a display: on POSIX an Xvfb of the test
+// executable's own, on Windows the desktop (under Wine the X display that
+// scripts/windows gives it). The system-specific parts are in
+// ProcessTestSupport_POSIX.cpp and ProcessTestSupport_WIN32.cpp.
+#include "support/TempDir.h"
+
 #include <win32/win32.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +14,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace velcore_test {
@@ -29,22 +33,32 @@ std::string WindowManagerProgram(); // vel_wm
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::milliseconds(10000));
 
-// Whether /proc lists the process at all (a zombie included).
-bool ProcessExists(pid_t pid);
+// Whether the system still knows the process (on POSIX a zombie included:
+// /proc lists it).
+bool ProcessExists(DWORD pid);
 
-// Kills the process at the end of the scope (SIGKILL), if it still is a
-// child of this process (an ended one's id may have been reused).
+// Ends the process as another program would: SIGTERM on POSIX, on Windows
+// TerminateProcess with the exit code TERMINATED_EXIT_CODE.
+void Terminate(DWORD pid);
+#if defined(_WIN32)
+const DWORD TERMINATED_EXIT_CODE = 143;
+#else
+const DWORD TERMINATED_EXIT_CODE = 128 + 15; // 128 + SIGTERM
+#endif
+
+// Kills the process at the end of the scope, if it still is a child of this
+// process (an ended one's id may have been reused).
 class KillAtExit
 {
 public:
-    explicit KillAtExit(DWORD pid = 0) : m_pid(static_cast<pid_t>(pid)) {}
+    explicit KillAtExit(DWORD pid = 0) : m_pid(pid) {}
     ~KillAtExit();
     KillAtExit(const KillAtExit&) = delete;
     KillAtExit& operator=(const KillAtExit&) = delete;
-    void Set(DWORD pid) { m_pid = static_cast<pid_t>(pid); }
+    void Set(DWORD pid) { m_pid = pid; }
 
 private:
-    pid_t m_pid;
+    DWORD m_pid;
 };
 
 // A process started with CreateProcessA, killed and its handles closed at
@@ -66,6 +80,7 @@ private:
     bool m_bStarted = false;
 };
 
+#if !defined(_WIN32)
 // A process started with posix_spawn and argv as given (UTF-8, as Linux
 // takes it), the way another program would start it: not through the
 // Windows layer. Killed and reaped at the end of the scope.
@@ -83,50 +98,38 @@ public:
 private:
     pid_t m_pid = -1;
 };
-
-// A fresh directory, removed with its files at the end of the scope.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_sPath; }
-    std::string File(const std::string& name) const { return m_sPath + "/" + name; }
-
-private:
-    std::string m_sPath;
-};
+#endif
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, bool executable = false);
 // The NUL-separated fields that vel_child args writes.
 std::vector<std::string> SplitFields(const std::string& content);
 
-// An Xvfb for this test executable, on a display number it picks itself
-// (-displayfd), so that parallel runs never share one. Started on first use
-// and stopped at exit; DISPLAY names it from then on.
+// The display of the window tests. On POSIX an Xvfb for this test
+// executable, on a display number it picks itself (-displayfd), so that
+// parallel runs never share one; started on first use and stopped at exit;
+// DISPLAY names it from then on. On Windows the desktop.
 class XServer
 {
 public:
-    // Null, with the reason in whyNot, when Xvfb is not installed.
-    // A server that is installed but does not start fails the test.
+    // Null, with the reason in whyNot, when Xvfb is not installed (or, under
+    // Wine, when Wine has no X display). A server that is installed but does
+    // not start fails the test.
     static XServer* Get(std::string& whyNot);
     // Starts the test window manager, unless it runs, and waits until it
-    // manages the screen.
+    // manages the screen (POSIX only: false on Windows).
     bool StartWindowManager();
     void StopWindowManager();
     ~XServer();
 
 private:
     XServer() = default;
-    pid_t m_server = -1;
-    pid_t m_windowManager = -1;
+    long m_server = -1;
+    long m_windowManager = -1;
 };
 
-// Tests that need a display: skipped with a clear message when Xvfb is not
-// installed.
+// Tests that need a display: skipped with a clear message when there is
+// none.
 class XServerTest : public ::testing::Test
 {
 protected:
@@ -140,7 +143,7 @@ std::string TextOf(HWND window);
 // Waits until the process shows count windows.
 bool WaitForWindows(DWORD pid, std::size_t count);
 // Whether the server has the window mapped, asked on a connection of the
-// test's own.
+// test's own (POSIX only: false on Windows).
 bool IsMappedOnServer(HWND window);
 
 } // namespace velcore_test

@@ -1,19 +1,26 @@
-// The Windows process API of the POSIX layer, with real child processes.
+// The Windows process API of the POSIX layer, with real child processes;
+// on Windows the same expectations run against the system itself.
 #include "ProcessTestSupport.h"
+#include "support/PosixOnly.h"
+
+#include <Poco/File.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <csignal>
 #include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 extern char** environ;
+#endif
 
 using namespace velcore_test;
 
@@ -73,11 +80,13 @@ TEST(Win32Process, CommandLineSplitsByTheWindowsRulesAndNeverReachesAShell)
         recorded.erase(recorded.begin());
         EXPECT_EQ(recorded, split.m_vArguments) << split.m_pCommandLine;
     }
-    EXPECT_NE(access(marker.c_str(), F_OK), 0) << "no shell ran the substitutions";
+    EXPECT_FALSE(Poco::File(marker).exists()) << "no shell ran the substitutions";
 }
 
 TEST(Win32Process, ProgramIsFoundOnPathAndInQuotes)
 {
+    VELCORE_POSIX_ONLY("Windows looks a program up in its own order of folders and has no true(1)");
+#if !defined(_WIN32)
     // A program name without a slash comes from PATH.
     std::string commandLine = "true";
     STARTUPINFOA startup{};
@@ -96,6 +105,7 @@ TEST(Win32Process, ProgramIsFoundOnPathAndInQuotes)
     const std::string out = dir.File("out");
     ASSERT_TRUE(RunToEnd("\"" + spaced + "\" args " + out + " x"));
     EXPECT_EQ(SplitFields(ReadFile(out)).back(), "x");
+#endif
 }
 
 TEST(Win32Process, FailuresSetTheWindowsErrorCodes)
@@ -110,7 +120,11 @@ TEST(Win32Process, FailuresSetTheWindowsErrorCodes)
     } const cases[] = {
         {"velcore_no_such_program_x", nullptr, ERROR_FILE_NOT_FOUND},
         {dir.File("missing") + " arg", nullptr, ERROR_FILE_NOT_FOUND},
+#if defined(_WIN32)
+        {dir.File("document.txt"), nullptr, ERROR_BAD_EXE_FORMAT},
+#else
         {dir.File("document.txt"), nullptr, ERROR_ACCESS_DENIED},
+#endif
         {ChildProgram() + " sleep 0", "/velcore/no/such/dir", ERROR_DIRECTORY},
         {"", nullptr, ERROR_FILE_NOT_FOUND},
     };
@@ -131,9 +145,10 @@ TEST(Win32Process, FailuresSetTheWindowsErrorCodes)
 
 TEST(Win32Process, HandlesAndEnvironmentAreNotInheritedUnlessAsked)
 {
+    TempDir dir;
+#if !defined(_WIN32) // Windows' handles are no numbered descriptors to list
     int fds[2];
     ASSERT_EQ(pipe(fds), 0); // deliberately without close-on-exec
-    TempDir dir;
     const std::string listFds = ChildProgram() + " fds " + dir.File("fds");
     ASSERT_TRUE(RunToEnd(listFds));
     EXPECT_EQ(ReadFile(dir.File("fds")), "") << "only the standard descriptors reach the child";
@@ -141,6 +156,7 @@ TEST(Win32Process, HandlesAndEnvironmentAreNotInheritedUnlessAsked)
     EXPECT_NE(ReadFile(dir.File("fds")).find(std::to_string(fds[1]) + "\n"), std::string::npos);
     close(fds[0]);
     close(fds[1]);
+#endif
 
     // An environment block replaces the environment.
     const char block[] = "VELCORE_PROBE=from block\0OTHER=1\0";
@@ -169,13 +185,13 @@ TEST(Win32Process, WaitsTimeOutThenReportTheExitCode)
             if (WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0)
                 ++woken;
         });
-    kill(static_cast<pid_t>(sleeper.Pid()), SIGTERM);
+    Terminate(sleeper.Pid());
     for (std::thread& waiter : waiters)
         waiter.join();
     EXPECT_EQ(woken.load(), 3);
     EXPECT_EQ(WaitForSingleObject(sleeper.Info().hThread, 0), WAIT_OBJECT_0);
     ASSERT_TRUE(GetExitCodeProcess(process, &code));
-    EXPECT_EQ(code, 128u + SIGTERM);
+    EXPECT_EQ(code, TERMINATED_EXIT_CODE);
 
     StartedProcess exiting(ChildProgram() + " exit 3");
     ASSERT_TRUE(exiting.Started());
@@ -203,7 +219,7 @@ TEST(Win32Process, ChildrenWhoseHandlesAreClosedAreStillReaped)
         pids.push_back(info.dwProcessId);
     }
     for (DWORD pid : pids)
-        EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(static_cast<pid_t>(pid)); }))
+        EXPECT_TRUE(WaitUntil([&] { return !ProcessExists(pid); }))
             << "process " << pid << " left as a zombie";
 }
 
@@ -227,21 +243,33 @@ bool SnapshotHas(DWORD pid, std::wstring* name = nullptr)
     return found;
 }
 
+#if !defined(_WIN32)
 std::wstring Widened(const char* text)
 {
     return std::wstring(text, text + std::strlen(text));
 }
+#endif
 
 TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
 {
     std::wstring name;
     ASSERT_TRUE(SnapshotHas(GetCurrentProcessId(), &name));
-    EXPECT_EQ(name, Widened(program_invocation_short_name)) << "our own process, by its executable's name";
+#if defined(_WIN32)
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring ownName = std::wstring(self).substr(std::wstring(self).find_last_of(L"\\/") + 1);
+    const std::wstring childName = L"vel_child.exe";
+#else
+    const std::wstring ownName = Widened(program_invocation_short_name);
+    const std::wstring childName = L"vel_child";
+#endif
+    EXPECT_EQ(name, ownName) << "our own process, by its executable's name";
 
     StartedProcess child(ChildProgram() + " sleep -1");
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(SnapshotHas(child.Pid(), &name));
-    EXPECT_EQ(name, L"vel_child");
+    EXPECT_EQ(name, childName);
+#if !defined(_WIN32) // Windows has no zombies
 
     // A zombie is left out: start a child behind the layer's back, let it
     // end and do not reap it yet.
@@ -253,12 +281,17 @@ TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
     EXPECT_TRUE(ProcessExists(zombie));
     EXPECT_FALSE(SnapshotHas(static_cast<DWORD>(zombie)));
     waitpid(zombie, nullptr, 0);
+#endif
 
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof entry - 1;
     EXPECT_FALSE(Process32FirstW(snapshot, &entry));
+#if defined(_WIN32)
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+#else
     EXPECT_EQ(GetLastError(), ERROR_BAD_LENGTH);
+#endif
     EXPECT_TRUE(CloseHandle(snapshot));
     EXPECT_FALSE(Process32FirstW(snapshot, &entry)) << "closed";
 }
@@ -268,6 +301,8 @@ TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
 // starts after is not listed; a second walk gives the same entries.
 TEST(Win32Process, SnapshotReadsEntriesWhenTheWalkReachesThem)
 {
+    VELCORE_POSIX_ONLY("a snapshot read as the walk goes is our /proc layer's; Windows copies the list at once");
+#if !defined(_WIN32)
     pid_t ending = -1;
     char* argv[] = {const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
     ASSERT_EQ(posix_spawnp(&ending, "sleep", nullptr, nullptr, argv, environ), 0);
@@ -295,12 +330,14 @@ TEST(Win32Process, SnapshotReadsEntriesWhenTheWalkReachesThem)
         self = self || listed.first == GetCurrentProcessId();
     }
     EXPECT_TRUE(self);
+#endif
 }
 
 // Kernel threads are not processes: the thread daemon (process id 2) and
 // its children are left out.
 TEST(Win32Process, SnapshotLeavesOutKernelThreads)
 {
+    VELCORE_POSIX_ONLY("kernel threads in /proc are Linux's");
     std::ifstream comm("/proc/2/comm");
     std::string name;
     ASSERT_TRUE(std::getline(comm, name)) << "no thread daemon on this system";
@@ -317,6 +354,8 @@ TEST(Win32Process, SnapshotLeavesOutKernelThreads)
 
 TEST(Win32Process, NoVirtualDosMachineAndNoWindowsWithoutADisplay)
 {
+    VELCORE_POSIX_ONLY("Windows always has a desktop, and 64-bit Windows no vdmdbg import library to link");
+#if !defined(_WIN32)
     const auto never = [](DWORD, WORD, WORD, PSZ, PSZ, LPARAM lParam) -> BOOL {
         *reinterpret_cast<bool*>(lParam) = true;
         return TRUE;
@@ -335,15 +374,18 @@ TEST(Win32Process, NoVirtualDosMachineAndNoWindowsWithoutADisplay)
     const DWORD start = GetTickCount();
     EXPECT_EQ(WaitForInputIdle(child.Info().hProcess, 10000), WAIT_FAILED);
     EXPECT_LT(GetTickCount() - start, 5000u) << "no window can come without a display: no waiting";
+#endif
 }
 
 TEST(Win32Process, ShellExecuteRunsProgramsAndHandsDocumentsToTheOpener)
 {
     TempDir dir;
+#if !defined(_WIN32)
     WriteFile(dir.File("report.txt"), "text");
     // A stand-in for the desktop's opener, which records what it was given.
     WriteFile(dir.File("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > \"" + dir.File("opened") + "\"\n", true);
     const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+#endif
 
     const auto execute = [](const char* file, const char* parameters, const char* directory, HANDLE& process) {
         SHELLEXECUTEINFOA info{};
@@ -369,6 +411,7 @@ TEST(Win32Process, ShellExecuteRunsProgramsAndHandsDocumentsToTheOpener)
     EXPECT_EQ(SplitFields(ReadFile(dir.File("out"))),
               (std::vector<std::string>{dir.Path(), "one two", "three"}));
 
+#if !defined(_WIN32) // Windows hands documents to the program its registry names
     // A document goes to xdg-open as one absolute path.
     setenv("PATH", (dir.Path() + ":" + savedPath).c_str(), 1);
     EXPECT_GT(execute("report.txt", "", dir.Path().c_str(), process), 32);
@@ -393,6 +436,7 @@ TEST(Win32Process, ShellExecuteRunsProgramsAndHandsDocumentsToTheOpener)
     print.lpFile = program.c_str();
     EXPECT_FALSE(ShellExecuteExA(&print));
     EXPECT_EQ(reinterpret_cast<INT_PTR>(print.hInstApp), SE_ERR_NOASSOC);
+#endif
 }
 
 } // namespace

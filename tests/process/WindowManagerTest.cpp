@@ -3,6 +3,7 @@
 // withdrawn windows, and a window manager that went away.
 #include "ProcessTestSupport.h"
 #include "support/CapturingChannel.h"
+#include "support/PosixOnly.h"
 
 #include <velcore/C_ProcessManager.h>
 
@@ -15,6 +16,7 @@ class ManagedWindows : public XServerTest
 protected:
     void SetUp() override
     {
+        VELCORE_POSIX_ONLY("window managers and their EWMH properties are X11's; Windows manages its own windows");
         XServerTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;

@@ -1,6 +1,7 @@
 // The Windows window API of the POSIX layer, on a real X server (Xvfb)
 // without a window manager, with windows of a real client process.
 #include "ProcessTestSupport.h"
+#include "support/PosixOnly.h"
 
 #include <atomic>
 #include <set>
@@ -13,6 +14,12 @@ namespace {
 class Windows : public XServerTest
 {
 protected:
+    void SetUp() override
+    {
+        VELCORE_POSIX_ONLY("these test our X11 layer (EWMH and XRes properties, Latin-1 names, its thread ids); "
+                           "ProcessManagerWindowsTest runs on the Windows desktop");
+        XServerTest::SetUp();
+    }
     // Starts vel_windows with the arguments and waits for count windows.
     std::vector<HWND> Open(const std::string& arguments, std::size_t count)
     {

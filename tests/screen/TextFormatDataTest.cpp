@@ -1,3 +1,4 @@
+#include "support/PosixOnly.h"
 #include <velcore/C_TextFormatData.h>
 
 #include "support/watch/AllocationWatch.h"
@@ -79,6 +80,7 @@ TEST(TextFormatData, AssignmentReplacesAndSelfAssignmentKeeps)
 
 TEST(TextFormatData, SwapExchangesOwnership)
 {
+    VELCORE_POSIX_ONLY("a Windows DLL keeps its own operator delete: this program's replacement never sees the library's deletions");
     const C_TextSizeData* size = nullptr;
     const C_TextJustificationData* justification = nullptr;
     std::unique_ptr<DeletionWatch> watch;

@@ -6,6 +6,7 @@
 #include <Poco/Process.h>
 #include <Poco/StreamCopier.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -16,16 +17,36 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
 {
     Poco::Pipe inPipe, outPipe, errPipe;
     Poco::Process::Env environment;
+#if defined(_WIN32)
+    // On Windows Poco gives the child exactly the environment passed (on
+    // POSIX it adds to the inherited one): start from a copy of ours, which
+    // also keeps WINEPATH under Wine.
+    if (!env.empty())
+        for (char** entry = _environ; entry && *entry; ++entry)
+        {
+            const std::string text = *entry;
+            const std::size_t equals = text.find('=', 1);
+            if (equals != std::string::npos)
+                environment[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+#endif
     for (const auto& entry : env)
         environment[entry.first] = entry.second;
     // Poco passes an empty value as "NAME=": unset those in the child by
-    // running it through env -u.
+    // running it through env -u. Windows children get a copy of this
+    // process's environment with the given entries: leaving the name out is
+    // enough there (the test processes set none of these names).
     std::string command = program;
     Poco::Process::Args arguments(args.begin(), args.end());
     std::vector<std::string> unset;
     for (const auto& entry : env)
         if (entry.second.empty())
             unset.push_back(entry.first);
+#if defined(_WIN32)
+    for (const auto& name : unset)
+        environment.erase(name);
+    unset.clear();
+#endif
     if (!unset.empty())
     {
         Poco::Process::Args wrapped;

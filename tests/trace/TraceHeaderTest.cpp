@@ -253,7 +253,12 @@ TEST_F(TraceHeaderTest, LanguageComesFromTheConfiguredIniFile)
         {good, "", std::nullopt, ""},
         {"", "LANG.CODE", std::nullopt, ""},
         {missing, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: File not found: " + missing},
+        // Poco words the failure to open a directory as a file by system.
+#if defined(_WIN32)
+        {directory, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: Access to file denied: " + directory},
+#else
         {directory, "LANG.CODE", std::nullopt, "C_TraceHeader::readLanguage failure: Cannot read file: " + directory},
+#endif
         // A key that refers to itself cannot be expanded: no exception leaves
         // the build.
         {good, "${COMMON_DATA.DATA_LANGUAGE_LOCATION}", std::nullopt,

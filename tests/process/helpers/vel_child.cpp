@@ -5,16 +5,19 @@
 //                               arguments after FILE to FILE, each ended by
 //                               a NUL, then exits 0
 //   vel_child fds FILE          writes the numbers of its open descriptors
-//                               above 2 to FILE, one a line
+//                               above 2 to FILE, one a line (not on Windows,
+//                               whose handles are no numbered descriptors)
 //   vel_child env FILE NAME     writes the value of NAME (or "<unset>")
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
+#if !defined(_WIN32)
+#include <dirent.h>
+#endif
 
 namespace {
 
@@ -22,7 +25,7 @@ void SleepFor(long milliseconds)
 {
     if (milliseconds < 0)
         for (;;)
-            pause();
+            std::this_thread::sleep_for(std::chrono::hours(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
@@ -53,8 +56,9 @@ int main(int argc, char** argv)
     }
     if (mode == "args" && argc > 2)
     {
-        char cwd[4096];
-        std::string content = getcwd(cwd, sizeof cwd) ? cwd : "?";
+        std::error_code error;
+        const std::filesystem::path cwd = std::filesystem::current_path(error);
+        std::string content = error ? "?" : cwd.string();
         content += '\0';
         for (int i = 3; i < argc; ++i)
         {
@@ -63,6 +67,7 @@ int main(int argc, char** argv)
         }
         return Write(argv[2], content);
     }
+#if !defined(_WIN32)
     if (mode == "fds" && argc > 2)
     {
         std::string content;
@@ -78,6 +83,7 @@ int main(int argc, char** argv)
             closedir(fds);
         return Write(argv[2], content);
     }
+#endif
     if (mode == "env" && argc > 3)
     {
         const char* value = std::getenv(argv[3]);

@@ -1,6 +1,7 @@
 // Opens one top-level window a title on $DISPLAY and keeps them until
-// killed. The windows are created and mapped in argument order, so the last
-// one lies on top.
+// killed (the X11 twin of vel_windows_WIN32.cpp).
+// The windows are created and mapped in argument order, so the last one
+// lies on top.
 //   vel_windows [--no-pid] [--wm-name-only] [--delay MS] TITLE...
 //   --no-pid        sets no _NET_WM_PID (the process is then known only
 //                   through the X-Resource extension)

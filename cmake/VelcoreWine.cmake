@@ -1,0 +1,28 @@
+# Runs the Windows programs of a cross build under Wine: a wrapper script in
+# the build folder becomes CMAKE_CROSSCOMPILING_EMULATOR, so ctest (and test
+# discovery) start every test executable through it. The build has a Wine
+# prefix of its own (build/<preset>/wine), so builds never share one.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  return()
+endif()
+find_program(VELCORE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(VELCORE_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(NOT VELCORE_WINE)
+  message(STATUS "Wine not found: the tests build but cannot run here")
+  return()
+endif()
+
+# Every folder that holds a DLL of this build or of its dependencies.
+set(VELCORE_WINE_PATH_LIST
+  "${CMAKE_BINARY_DIR}/platform"
+  "${CMAKE_BINARY_DIR}/src"
+  "${VELCORE_MINGW_DEPS}/bin")
+set(VELCORE_WINEPATH "")
+foreach(dir IN LISTS VELCORE_WINE_PATH_LIST)
+  string(APPEND VELCORE_WINEPATH "Z:${dir};")
+endforeach()
+set(VELCORE_WINEPREFIX "${CMAKE_BINARY_DIR}/wine")
+
+configure_file("${CMAKE_CURRENT_LIST_DIR}/wine-run.in" "${CMAKE_BINARY_DIR}/wine-run"
+  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_BINARY_DIR}/wine-run")

@@ -1,0 +1,3 @@
+#include <GUI_DescrLib/CScreenItem.h>
+
+GUI_DescrLib::CScreenItem::~CScreenItem() = default;

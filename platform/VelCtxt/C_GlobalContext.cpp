@@ -1,0 +1,3 @@
+#include <VelCtxt/C_GlobalContext.h>
+
+C_GlobalContext::~C_GlobalContext() = default;

@@ -1,0 +1,3 @@
+#include <VelNotif/C_ContainerNotification.h>
+
+C_ContainerNotification::~C_ContainerNotification() = default;

@@ -1,0 +1,189 @@
+// The Windows half of the safe replace and of the tool's file lock, on real
+// files in a fresh folder (run under Wine on Linux).
+#include "FileLock.h"
+#include "config/ReplaceFileContent.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <aclapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using velcore::ReplaceFileContent;
+using velcore::ReplaceOutcome;
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+// A new folder under the temporary folder, removed with its files at the end.
+class Folder
+{
+public:
+    Folder()
+    {
+        char base[MAX_PATH + 1] = {};
+        GetTempPathA(MAX_PATH, base);
+        m_sPath = std::string(base) + "velcore-replace-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount());
+        CreateDirectoryA(m_sPath.c_str(), nullptr);
+    }
+    ~Folder()
+    {
+        for (const std::string& name : Entries())
+        {
+            const std::string path = File(name);
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileA(path.c_str()))
+                RemoveDirectoryA(path.c_str());
+        }
+        RemoveDirectoryA(m_sPath.c_str());
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::string File(const std::string& name) const { return m_sPath + "\\" + name; }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA(File("*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do
+        {
+            const std::string name = found.cFileName;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return names;
+    }
+
+private:
+    std::string m_sPath;
+};
+
+bool UnderWine()
+{
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+TEST(ReplaceFileContentWin32, ReplacesKeepsAttributesAndLeavesFailuresWhole)
+{
+    Folder folder;
+    const std::string file = folder.File("cfg.xml");
+    EXPECT_EQ(ReplaceFileContent(file, "first"), ReplaceOutcome::Replaced);
+    EXPECT_EQ(Read(file), "first");
+
+    std::string seen;
+    EXPECT_EQ(ReplaceFileContent(file, "second",
+                                 [&](const std::string& temporary) {
+                                     seen = Read(temporary);
+                                     return true;
+                                 }),
+              ReplaceOutcome::Replaced);
+    EXPECT_EQ(seen, "second");
+    EXPECT_EQ(ReplaceFileContent(file, "rejected", [](const std::string&) { return false; }),
+              ReplaceOutcome::CheckFailed);
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(ReplaceFileContent(folder.File("missing\\cfg.xml"), "x"), ReplaceOutcome::WriteFailed);
+
+    // Read-only and hidden stay; read-only does not stop the replace.
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(ReplaceFileContent(file, "third"), ReplaceOutcome::Replaced);
+    EXPECT_EQ(Read(file), "third");
+    const DWORD attributes = GetFileAttributesA(file.c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"cfg.xml"}) << "no temporary left";
+}
+
+TEST(ReplaceFileContentWin32, LeavesFoldersAndDevices)
+{
+    Folder folder;
+    ASSERT_TRUE(CreateDirectoryA(folder.File("sub").c_str(), nullptr));
+    EXPECT_EQ(ReplaceFileContent(folder.File("sub"), "x"), ReplaceOutcome::NotRegularFile);
+    EXPECT_EQ(ReplaceFileContent("NUL", "x"), ReplaceOutcome::NotRegularFile);
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"sub"});
+}
+
+TEST(ReplaceFileContentWin32, TemporaryGrantsItsOwnerAlone)
+{
+    // Wine keeps file security as Unix permission bits and reads back a list
+    // of its own making.
+    if (UnderWine())
+        GTEST_SKIP() << "under Wine the access list read back is not the one set";
+    Folder folder;
+    int entries = -1;
+    bool isProtected = false;
+    EXPECT_EQ(ReplaceFileContent(folder.File("cfg.xml"), "x",
+                                 [&](const std::string& temporary) {
+                                     PACL dacl = nullptr;
+                                     PSECURITY_DESCRIPTOR descriptor = nullptr;
+                                     if (GetNamedSecurityInfoA(temporary.c_str(), SE_FILE_OBJECT,
+                                                               DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                                               nullptr, &descriptor) != ERROR_SUCCESS)
+                                         return false;
+                                     SECURITY_DESCRIPTOR_CONTROL control = 0;
+                                     DWORD revision = 0;
+                                     GetSecurityDescriptorControl(descriptor, &control, &revision);
+                                     entries = dacl ? dacl->AceCount : -1;
+                                     isProtected = (control & SE_DACL_PROTECTED) != 0;
+                                     LocalFree(descriptor);
+                                     return true;
+                                 }),
+              ReplaceOutcome::Replaced);
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(isProtected);
+}
+
+TEST(ReplaceFileContentWin32, RemovesTheTemporariesOfWritersThatDied)
+{
+    Folder folder;
+    const std::string file = folder.File("cfg.xml");
+    Write(file, "old");
+    // Process ids are multiples of 4: 4003 never names a process.
+    Write(file + ".velcore.4003.7.tmp", "half");
+    Write(file + ".velcore.x.7.tmp", "keep");
+    EXPECT_EQ(ReplaceFileContent(file, "new"), ReplaceOutcome::Replaced);
+    std::vector<std::string> entries = folder.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"cfg.xml", "cfg.xml.velcore.x.7.tmp"}));
+}
+
+TEST(FileLockWin32, ASecondLockWaitsForTheFirst)
+{
+    Folder folder;
+    const std::string file = folder.File("cfg.xml");
+    Write(file, "<a/>");
+    std::atomic<bool> second{false};
+    auto first = std::make_unique<velcore_tool::FileLock>(file);
+    ASSERT_TRUE(first->IsHeld());
+    std::thread waiter([&] { second = velcore_tool::FileLock(file).IsHeld(); });
+    Sleep(300);
+    EXPECT_FALSE(second);
+    first.reset();
+    waiter.join();
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(velcore_tool::FileLock(folder.File("missing.xml")).IsHeld());
+}
+
+} // namespace
