@@ -80,10 +80,9 @@ private:
     bool m_bStarted = false;
 };
 
-#if !defined(_WIN32)
-// A process started with posix_spawn and argv as given (UTF-8, as Linux
-// takes it), the way another program would start it: not through the
-// Windows layer. Killed and reaped at the end of the scope.
+// A process started with argv as given, in UTF-8, the way another program
+// would start it: not through the Windows layer (posix_spawn; CreateProcessW
+// on Windows). Killed and reaped at the end of the scope.
 class ForeignProcess
 {
 public:
@@ -92,13 +91,15 @@ public:
     ForeignProcess(const ForeignProcess&) = delete;
     ForeignProcess& operator=(const ForeignProcess&) = delete;
 
-    bool Started() const { return m_pid > 0; }
-    DWORD Pid() const { return static_cast<DWORD>(m_pid); }
+    bool Started() const { return m_dwPid != 0; }
+    DWORD Pid() const { return m_dwPid; }
 
 private:
-    pid_t m_pid = -1;
-};
+    DWORD m_dwPid = 0;
+#if defined(_WIN32)
+    HANDLE m_hProcess = nullptr;
 #endif
+};
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, bool executable = false);
