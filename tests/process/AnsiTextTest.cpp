@@ -28,8 +28,9 @@ const char* const EXECUTABLE_SUFFIX = "";
 const std::string kToolAnsi = std::string("t\xF8\xF8l") + EXECUTABLE_SUFFIX;
 const std::string kToolUtf8 = std::string("t\xC3\xB8\xC3\xB8l") + EXECUTABLE_SUFFIX;
 
-// A text as a child program reads it from its arguments, its environment or
-// its working folder: UTF-8 on Linux, the ANSI code page on Windows.
+// A text as a child program reads it from its arguments or its environment:
+// UTF-8 on Linux, the ANSI code page on Windows. (vel_child writes its
+// working folder through std::filesystem, in UTF-8 on both.)
 std::string AsChildSees(const std::string& utf8)
 {
 #if defined(_WIN32)
@@ -137,8 +138,7 @@ TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChild)
     };
     run("args " + In(dir, "args") + " \"\xE9 \x80\" caf\xE9");
     EXPECT_EQ(SplitFields(ReadFile(In(dir, "args"))),
-              (std::vector<std::string>{AsChildSees(folderUtf8), AsChildSees("\xC3\xA9 \xE2\x82\xAC"),
-                                        AsChildSees("caf\xC3\xA9")}));
+              (std::vector<std::string>{folderUtf8, AsChildSees("\xC3\xA9 \xE2\x82\xAC"), AsChildSees("caf\xC3\xA9")}));
     run("env " + In(dir, "env") + " VEL_TEXT");
     EXPECT_EQ(ReadFile(In(dir, "env")), AsChildSees("\xC3\xA9 \xE2\x82\xAC"));
 
@@ -156,7 +156,7 @@ TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChild)
     EXPECT_EQ(WaitForSingleObject(execute.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(execute.hProcess);
     EXPECT_EQ(SplitFields(ReadFile(In(dir, "shell"))),
-              (std::vector<std::string>{AsChildSees(folderUtf8), AsChildSees("\xC3\xA9")}));
+              (std::vector<std::string>{folderUtf8, AsChildSees("\xC3\xA9")}));
 }
 
 TEST(AnsiText, NameOutsideWindows1252GivesAQuestionMarkAndMatchesNoOtherName)
