@@ -17,29 +17,12 @@ using namespace velcore_test;
 
 namespace {
 
-#if defined(_WIN32)
-const char* const EXECUTABLE_SUFFIX = ".exe";
-#else
-const char* const EXECUTABLE_SUFFIX = "";
-#endif
-
 // "tøøl" in Windows-1252, and in UTF-8, the encoding the tests give Poco
 // its file names in on every system.
 const std::string kToolAnsi = std::string("t\xF8\xF8l") + EXECUTABLE_SUFFIX;
 const std::string kToolUtf8 = std::string("t\xC3\xB8\xC3\xB8l") + EXECUTABLE_SUFFIX;
 
-// A text as a child program reads it from its arguments or its environment:
-// UTF-8 on Linux, the ANSI code page on Windows. (vel_child writes its
-// working folder through std::filesystem, in UTF-8 on both.)
-std::string AsChildSees(const std::string& utf8)
-{
-#if defined(_WIN32)
-    return velwin32::Utf8ToWindows1252(utf8);
-#else
-    return utf8;
-#endif
-}
-
+// A path in dir, in UTF-8.
 std::string In(const TempDir& dir, const std::string& name)
 {
     return dir.Path() + Poco::Path::separator() + name;
@@ -136,11 +119,14 @@ TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChild)
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
     };
+    // vel_child writes its working folder in UTF-8 on both systems
+    // (std::filesystem), its arguments and environment as the system gives
+    // them to a program.
     run("args " + In(dir, "args") + " \"\xE9 \x80\" caf\xE9");
     EXPECT_EQ(SplitFields(ReadFile(In(dir, "args"))),
-              (std::vector<std::string>{folderUtf8, AsChildSees("\xC3\xA9 \xE2\x82\xAC"), AsChildSees("caf\xC3\xA9")}));
+              (std::vector<std::string>{folderUtf8, AsSystemText("\xC3\xA9 \xE2\x82\xAC"), AsSystemText("caf\xC3\xA9")}));
     run("env " + In(dir, "env") + " VEL_TEXT");
-    EXPECT_EQ(ReadFile(In(dir, "env")), AsChildSees("\xC3\xA9 \xE2\x82\xAC"));
+    EXPECT_EQ(ReadFile(In(dir, "env")), AsSystemText("\xC3\xA9 \xE2\x82\xAC"));
 
     // The shell: a program named in Windows-1252, in a folder so named.
     const std::string parameters = "args " + In(dir, "shell") + " \xE9";
@@ -156,7 +142,7 @@ TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChild)
     EXPECT_EQ(WaitForSingleObject(execute.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(execute.hProcess);
     EXPECT_EQ(SplitFields(ReadFile(In(dir, "shell"))),
-              (std::vector<std::string>{folderUtf8, AsChildSees("\xC3\xA9")}));
+              (std::vector<std::string>{folderUtf8, AsSystemText("\xC3\xA9")}));
 }
 
 TEST(AnsiText, NameOutsideWindows1252GivesAQuestionMarkAndMatchesNoOtherName)

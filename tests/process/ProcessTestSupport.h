@@ -18,6 +18,18 @@
 
 namespace velcore_test {
 
+// The file name suffix of programs: ".exe" on Windows.
+#if defined(_WIN32)
+constexpr const char* EXECUTABLE_SUFFIX = ".exe";
+#else
+constexpr const char* EXECUTABLE_SUFFIX = "";
+#endif
+
+// A text, given in UTF-8, as a child program reads it from its arguments or
+// its environment and as a console shows it: UTF-8 on POSIX, the ANSI code
+// page on Windows.
+std::string AsSystemText(const std::string& utf8);
+
 // Paths of the helper programs (see helpers/).
 std::string ChildProgram();   // vel_child
 std::string WindowsProgram(); // vel_windows

@@ -20,6 +20,11 @@ extern char** environ;
 
 namespace velcore_test {
 
+std::string AsSystemText(const std::string& utf8)
+{
+    return utf8;
+}
+
 bool ProcessExists(DWORD pid)
 {
     return access(("/proc/" + std::to_string(pid)).c_str(), F_OK) == 0;

@@ -8,6 +8,11 @@
 
 namespace velcore_test {
 
+std::string AsSystemText(const std::string& utf8)
+{
+    return velwin32::Utf8ToWindows1252(utf8);
+}
+
 bool ProcessExists(DWORD pid)
 {
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);

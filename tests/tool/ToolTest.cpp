@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 #if defined(_WIN32)
-#include <win32/codepage.h>
 #include <win32/win32.h>
 #else
 #include <sys/stat.h>
@@ -546,28 +545,10 @@ TEST(Tool, ProcFindsAndLaunches)
 #endif
 }
 
-// What the tool prints of the library's text, and what a child program
-// reads from its arguments: UTF-8 on Linux, the ANSI code page on Windows,
-// where the console and the command line use it.
-std::string AsSystemText(const std::string& utf8)
-{
-#if defined(_WIN32)
-    return velwin32::Utf8ToWindows1252(utf8);
-#else
-    return utf8;
-#endif
-}
-
-#if defined(_WIN32)
-const char* const EXECUTABLE_SUFFIX = ".exe";
-#else
-const char* const EXECUTABLE_SUFFIX = "";
-#endif
-
 TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
 {
     velcore_test::TempDir dir;
-    const std::string name = "caf\xC3\xA9" + std::string(EXECUTABLE_SUFFIX);
+    const std::string name = "caf\xC3\xA9" + std::string(velcore_test::EXECUTABLE_SUFFIX);
     const std::string cafe = dir.Path() + Poco::Path::separator() + name;
     Poco::File(velcore_test::ChildProgram()).copyTo(cafe);
     velcore_test::ForeignProcess running({cafe, "sleep", "-1"});
@@ -575,7 +556,7 @@ TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
     CommandResult result = Tool({"proc", "find", name, std::to_string(running.Pid())});
     EXPECT_EQ(result.m_sOut, "running\n") << result.m_sErr;
     EXPECT_EQ(result.m_iStatus, 0);
-    result = Tool({"proc", "find", "CAF\xC3\xA9" + std::string(EXECUTABLE_SUFFIX)});
+    result = Tool({"proc", "find", "CAF\xC3\xA9" + std::string(velcore_test::EXECUTABLE_SUFFIX)});
     EXPECT_NE(result.m_sOut.find(std::to_string(running.Pid()) + "\n"), std::string::npos) << result.m_sOut;
 
     const std::string folder = dir.Path() + Poco::Path::separator() + "\xC3\xA9";
@@ -586,7 +567,7 @@ TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
     // vel_child writes its working folder in UTF-8 on both systems.
     EXPECT_EQ(velcore_test::SplitFields(velcore_test::ReadFile(out)),
-              (std::vector<std::string>{folder, AsSystemText("\xC3\xA9 \xE2\x82\xAC")}));
+              (std::vector<std::string>{folder, velcore_test::AsSystemText("\xC3\xA9 \xE2\x82\xAC")}));
 }
 
 class ToolWindows : public velcore_test::XServerTest
@@ -601,7 +582,7 @@ TEST_F(ToolWindows, ListPrintsTitlesInTheTerminalsText)
     const CommandResult result = Tool({"windows", "list"});
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
     EXPECT_NE(result.m_sOut.find(" " + std::to_string(client.Pid()) + " visible " +
-                                 AsSystemText("Pr\xC3\xBC" "fung \xE2\x82\xAC") + "\n"),
+                                 velcore_test::AsSystemText("Pr\xC3\xBC" "fung \xE2\x82\xAC") + "\n"),
               std::string::npos)
         << result.m_sOut;
 }
