@@ -18,7 +18,9 @@ set(VELCORE_MINGW_DEPS "${VELCORE_MINGW_DEPS}" CACHE PATH
 # try_compile projects read this file again: hand them the folder too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELCORE_MINGW_DEPS)
 
-set(CMAKE_FIND_ROOT_PATH "${VELCORE_MINGW_DEPS}" /usr/${VELCORE_MINGW_TRIPLE})
+# Searches stay inside these folders (and any given on the command line, such
+# as the prefix of an installed velcore): never the build machine's own.
+list(APPEND CMAKE_FIND_ROOT_PATH "${VELCORE_MINGW_DEPS}" /usr/${VELCORE_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

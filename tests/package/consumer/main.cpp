@@ -7,11 +7,20 @@
 
 #include <VelCtxt/C_GlobalContext.h>
 
+// A Windows host's own sockets still work after the library's headers,
+// which pull in no winsock.h.
+#if defined(_WIN32)
+#include <winsock2.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 
 int main()
 {
+#if defined(_WIN32)
+    static_cast<void>(sizeof(SOCKET));
+#endif
     if (std::strcmp(GetVelcoreVersion(), VELCORE_VERSION_STRING) != 0)
     {
         std::printf("headers %s, library %s\n", VELCORE_VERSION_STRING, GetVelcoreVersion());
