@@ -32,14 +32,13 @@ endfunction()
 # With LOCALES, every test runs once under each locale, as "<test>/<locale>":
 # LC_ALL names it, and the executable takes it over before main, as a host
 # that calls setlocale(LC_ALL, "") does (tests/support/locale/). A Windows
-# build runs them once, with Wine under C.UTF-8: Wine then converts to and
-# from the Linux side in UTF-8, and its ANSI code page is 1252 (the Windows C
-# runtime knows no POSIX locale names, so the executable keeps its own).
+# build runs them once, as every test there: wine-run gives Wine the locale
+# C.UTF-8, in which its ANSI code page is 1252 (the Windows C runtime knows
+# no POSIX locale names, so the executable keeps its own).
 # Tests that share a RESOURCE_LOCK name never run at the same time.
 function(velcore_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES;RESOURCE_LOCK" ${ARGN})
   if(ARG_LOCALES AND WIN32)
-    list(APPEND ARG_ENVIRONMENT "LC_ALL=C.UTF-8")
     set(ARG_LOCALES)
   endif()
   if(ARG_LOCALES)
