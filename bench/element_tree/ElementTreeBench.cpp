@@ -411,6 +411,12 @@ void TreesBesideAThread(velbench::Comparisons& comparisons, int rounds)
             start = Now();
             DestroyTree(BuildTree<MallocElement>());
             const double times[] = {ours, Now() - start};
+            // Here glibc keeps the tree's chunks unmerged until a request
+            // of 1 KiB or more; untimed, so that our next heap's creation
+            // does not merge them.
+            void* large = std::malloc(4096);
+            benchmark::DoNotOptimize(large);
+            std::free(large);
             written = write(fds[1], times, sizeof times) == sizeof times;
         }
         end.set_value();
