@@ -506,11 +506,16 @@ int main(int argc, char** argv)
                 "allocator (MiB)");
     const char* const labels[] = {kOurs, kMalloc, kArena};
     for (int side = 0; side < 3; ++side)
-        std::printf("%-26s %10.1f %10.1f %10.1f %16.1f %16.1f\n", labels[side],
+    {
+        const double threadedNs = comparisons.Find(threaded, labels[side]).Median() / kNodes;
+        char threadedText[16] = "-"; // the floor runs in this process only
+        if (threadedNs > 0)
+            std::snprintf(threadedText, sizeof threadedText, "%.1f", threadedNs);
+        std::printf("%-26s %10.1f %10.1f %10s %16.1f %16.1f\n", labels[side],
                     comparisons.Find("repeated tree", labels[side]).Median() / kNodes,
-                    comparisons.Find("first tree", labels[side]).Median() / kNodes,
-                    comparisons.Find(threaded, labels[side]).Median() / kNodes, MedianOf(resident[side]) / 1024.0,
-                    MedianOf(allocator[side]) / 1024.0);
+                    comparisons.Find("first tree", labels[side]).Median() / kNodes, threadedText,
+                    MedianOf(resident[side]) / 1024.0, MedianOf(allocator[side]) / 1024.0);
+    }
     std::printf("%-26s %10.2f %10.2f %10.2f %16.2f %16.2f\n", "ours / malloc",
                 velbench::Comparisons::Ratio(comparisons.Find("repeated tree", kOurs).Median(),
                                              comparisons.Find("repeated tree", kMalloc).Median()),
