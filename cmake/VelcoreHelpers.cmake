@@ -31,14 +31,15 @@ endfunction()
 # Label "threaded" puts the tests into the ThreadSanitizer run of scripts/test.
 # With LOCALES, every test runs once under each locale, as "<test>/<locale>":
 # LC_ALL names it, and the executable takes it over before main, as a host
-# that calls setlocale(LC_ALL, "") does (tests/support/locale/).
+# that calls setlocale(LC_ALL, "") does (tests/support/locale/). A Windows
+# build runs them once, as every test there: wine-run gives Wine the locale
+# C.UTF-8, in which its ANSI code page is 1252 (the Windows C runtime knows
+# no POSIX locale names, so the executable keeps its own).
 # Tests that share a RESOURCE_LOCK name never run at the same time.
 function(velcore_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;LOCALES;RESOURCE_LOCK" ${ARGN})
-  if(WIN32 AND ARG_LOCALES)
-    # The Windows C runtime knows no POSIX locale names such as C.UTF-8:
-    # there the tests run under the C locale only.
-    set(ARG_LOCALES C)
+  if(ARG_LOCALES AND WIN32)
+    set(ARG_LOCALES)
   endif()
   if(ARG_LOCALES)
     list(APPEND ARG_SOURCES "${PROJECT_SOURCE_DIR}/tests/support/locale/LocaleFromEnvironment.cpp")

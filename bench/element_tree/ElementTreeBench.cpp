@@ -7,7 +7,9 @@
 // - from a bump arena that never frees: the floor of any allocator.
 // Repeated trees run in this process, rounds alternating the sides; each
 // first tree runs in a fresh child process, the sides again in turn, and
-// also gives the peak memory. Then RetrString on a typical start tag and
+// also gives the peak memory. Repeated trees again in a child process that
+// runs a second thread, as a host does (the process then locks what it
+// need not lock while it has one thread). Then RetrString on a typical start tag and
 // the cost of one lock and unlock of a class mutex.
 #include <velcore/SgmlElement.h>
 #include <velcore/SgmlString.h>
@@ -25,12 +27,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/single_threaded.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,8 +276,8 @@ void RetrString(benchmark::State& state)
     }
 }
 
-// Each allocation and release of a node or string locks its class's
-// Poco::Mutex once, eight times a node.
+// While another thread runs, each allocation of a node or string locks its
+// class's Poco::Mutex once, four times a node.
 void ClassMutex(benchmark::State& state)
 {
     Poco::Mutex mutex;
@@ -380,6 +385,58 @@ void FirstTrees(velbench::Comparisons& comparisons, int rounds, std::vector<long
     }
 }
 
+// Repeated trees in a child process that runs a second thread, as a host
+// does: glibc's malloc then locks its arena and the classes their mutexes.
+// The thread only waits; the sides take turns in the child.
+void TreesBesideAThread(velbench::Comparisons& comparisons, int rounds)
+{
+    const char* const name = "tree, second thread alive";
+    const char* const labels[] = {kOurs, kMalloc};
+    comparisons.Declare(name, {labels[0], labels[1]});
+    int fds[2];
+    velbench::CheckSame(pipe(fds) == 0, "pipe for the threaded trees");
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(fds[0]);
+        std::promise<void> end;
+        std::thread waiter([&end] { end.get_future().wait(); });
+        const bool threaded = __libc_single_threaded == 0;
+        bool written = write(fds[1], &threaded, sizeof threaded) == sizeof threaded;
+        for (int round = 0; round < rounds && written; ++round)
+        {
+            double start = Now();
+            DestroyTree(BuildTree<SgmlElement>());
+            const double ours = Now() - start;
+            start = Now();
+            DestroyTree(BuildTree<MallocElement>());
+            const double times[] = {ours, Now() - start};
+            // Here glibc keeps the tree's chunks unmerged until a request
+            // of 1 KiB or more; untimed, so that our next heap's creation
+            // does not merge them.
+            void* large = std::malloc(4096);
+            benchmark::DoNotOptimize(large);
+            std::free(large);
+            written = write(fds[1], times, sizeof times) == sizeof times;
+        }
+        end.set_value();
+        waiter.join();
+        _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    bool threaded = false;
+    velbench::CheckSame(child > 0 && read(fds[0], &threaded, sizeof threaded) == sizeof threaded && threaded,
+                        "the child runs a second thread");
+    double times[2];
+    for (int round = 0; round < rounds && read(fds[0], times, sizeof times) == sizeof times; ++round)
+        for (int side = 0; side < 2; ++side)
+            comparisons.Record(name, labels[side], times[side]);
+    close(fds[0]);
+    int status = 1;
+    velbench::CheckSame(waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                        "the threaded trees ran");
+}
+
 long MedianOf(std::vector<long> values)
 {
     std::sort(values.begin(), values.end());
@@ -422,6 +479,7 @@ int main(int argc, char** argv)
     velbench::Comparisons comparisons;
     std::vector<long> resident[3], allocator[3];
     FirstTrees(comparisons, rounds, resident, allocator);
+    TreesBesideAThread(comparisons, rounds);
 
     const auto tree = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->Iterations(2); };
     comparisons.Add("repeated tree",
@@ -439,26 +497,37 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     comparisons.Run();
-    comparisons.PrintSummary({"first tree"});
+    comparisons.PrintSummary({"first tree", "tree, second thread alive"});
 
     std::printf("\nTree of %ld SgmlElement nodes with markup, attribute and content strings, ns a node (median):\n",
                 kNodes);
-    std::printf("%-26s %10s %10s %16s %16s\n", "", "repeated", "first", "peak RSS (MiB)", "allocator (MiB)");
+    const char* const threaded = "tree, second thread alive";
+    std::printf("%-26s %10s %10s %10s %16s %16s\n", "", "repeated", "first", "threaded", "peak RSS (MiB)",
+                "allocator (MiB)");
     const char* const labels[] = {kOurs, kMalloc, kArena};
     for (int side = 0; side < 3; ++side)
-        std::printf("%-26s %10.1f %10.1f %16.1f %16.1f\n", labels[side],
+    {
+        const double threadedNs = comparisons.Find(threaded, labels[side]).Median() / kNodes;
+        char threadedText[16] = "-"; // the floor runs in this process only
+        if (threadedNs > 0)
+            std::snprintf(threadedText, sizeof threadedText, "%.1f", threadedNs);
+        std::printf("%-26s %10.1f %10.1f %10s %16.1f %16.1f\n", labels[side],
                     comparisons.Find("repeated tree", labels[side]).Median() / kNodes,
-                    comparisons.Find("first tree", labels[side]).Median() / kNodes, MedianOf(resident[side]) / 1024.0,
-                    MedianOf(allocator[side]) / 1024.0);
-    std::printf("%-26s %10.2f %10.2f %16.2f %16.2f\n", "ours / malloc",
+                    comparisons.Find("first tree", labels[side]).Median() / kNodes, threadedText,
+                    MedianOf(resident[side]) / 1024.0, MedianOf(allocator[side]) / 1024.0);
+    }
+    std::printf("%-26s %10.2f %10.2f %10.2f %16.2f %16.2f\n", "ours / malloc",
                 velbench::Comparisons::Ratio(comparisons.Find("repeated tree", kOurs).Median(),
                                              comparisons.Find("repeated tree", kMalloc).Median()),
                 velbench::Comparisons::Ratio(comparisons.Find("first tree", kOurs).Median(),
                                              comparisons.Find("first tree", kMalloc).Median()),
+                velbench::Comparisons::Ratio(comparisons.Find(threaded, kOurs).Median(),
+                                             comparisons.Find(threaded, kMalloc).Median()),
                 velbench::Comparisons::Ratio(MedianOf(resident[0]), MedianOf(resident[1])),
                 velbench::Comparisons::Ratio(MedianOf(allocator[0]), MedianOf(allocator[1])));
-    std::printf("class mutexes alone: %.1f ns a node (8 lock pairs)\n",
-                8 * comparisons.Find("class mutex, lock and unlock", "Poco::Mutex").Median());
+    std::printf("class mutex: %.1f ns a lock pair; a node takes four (its allocations; releases go in groups)\n"
+                "while another thread runs, none while the process has one thread\n",
+                comparisons.Find("class mutex, lock and unlock", "Poco::Mutex").Median());
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     std::printf("GLIBC_TUNABLES=%s; transparent huge pages: %s\n", tunables ? tunables : "",
                 TransparentHugePages().c_str());

@@ -5,8 +5,9 @@
 
 namespace velcore {
 
-void* CreateHeapAndAllocate(const PrivateHeapState& state, std::size_t size) noexcept
+void* CreateHeapAndAllocate(const PrivateHeapState& state, ClassLock& lock, std::size_t size) noexcept
 {
+    lock.Hold();
     if (state.m_rCount == 0)
     {
         state.m_rHeap = HeapCreate(0, 0x10000, 0);
@@ -15,13 +16,14 @@ void* CreateHeapAndAllocate(const PrivateHeapState& state, std::size_t size) noe
     }
     void* block = state.m_rHeap ? HeapAlloc(state.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size) : nullptr;
     if (!block)
-        return AllocationFailed(state);
+        return AllocationFailed(state, lock);
     ++state.m_rCount;
     return block;
 }
 
-void* AllocationFailed(const PrivateHeapState& state) noexcept
+void* AllocationFailed(const PrivateHeapState& state, ClassLock& lock) noexcept
 {
+    lock.Hold();
     DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pAllocFailed;
     // No object: no heap.
     if (state.m_rHeap && state.m_rCount == 0)
@@ -34,16 +36,18 @@ void* AllocationFailed(const PrivateHeapState& state) noexcept
 
 namespace {
 
-// Gives p back; the caller holds the class mutex.
-void ReleaseLocked(const PrivateHeapState& state, void* p) noexcept
+// Gives p back under the caller's lock of the class mutex.
+void ReleaseLocked(const PrivateHeapState& state, ClassLock& lock, void* p) noexcept
 {
     if (!state.m_rHeap || !p)
     {
+        lock.Hold();
         DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pReleaseError;
         return;
     }
     if (!HeapFree(state.m_rHeap, HEAP_NO_SERIALIZE, p))
     {
+        lock.Hold();
         DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pFreeFailed;
         return;
     }
@@ -69,9 +73,9 @@ void ReleaseGroup(Group& group) noexcept
     if (group.m_iWaiting == 0)
         return;
     const PrivateHeapState state{*group.m_pHeap, *group.m_pCount, *group.m_pMutex, *group.m_pTexts};
-    Poco::Mutex::ScopedLock lock(state.m_rMutex);
+    ClassLock lock(state.m_rMutex);
     for (int i = 0; i < group.m_iWaiting; ++i)
-        ReleaseLocked(state, group.m_apBlocks[i]);
+        ReleaseLocked(state, lock, group.m_apBlocks[i]);
     group.m_iWaiting = 0;
 }
 
@@ -133,8 +137,8 @@ void PrivateHeapRelease(const PrivateHeapState& state, void* p) noexcept
 {
     if (Wait(state, p))
         return;
-    Poco::Mutex::ScopedLock lock(state.m_rMutex);
-    ReleaseLocked(state, p);
+    ClassLock lock(state.m_rMutex);
+    ReleaseLocked(state, lock, p);
 }
 
 int PrivateHeapCount(const PrivateHeapState& state) noexcept

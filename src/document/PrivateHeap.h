@@ -3,6 +3,8 @@
 // Each class keeps a heap handle, a live count and a mutex, and routes its
 // operator new and delete here. The heap is created on the first allocation
 // and destroyed when the last object of the class is gone.
+#include "document/ClassLock.h"
+
 #include <Poco/Mutex.h>
 #include <win32/win32.h>
 
@@ -28,25 +30,26 @@ struct PrivateHeapState
     const PrivateHeapTexts& m_rTexts;
 };
 
-// The parts of PrivateHeapAllocate that are not its common case; the
-// caller holds the class mutex. The first creates the heap and takes the
-// block, the second reports a block the heap did not give.
-void* CreateHeapAndAllocate(const PrivateHeapState& state, std::size_t size) noexcept;
-void* AllocationFailed(const PrivateHeapState& state) noexcept;
+// The parts of PrivateHeapAllocate that are not its common case, under
+// the caller's lock of the class mutex (they hold it: see ClassLock). The
+// first creates the heap and takes the block, the second reports a block
+// the heap did not give.
+void* CreateHeapAndAllocate(const PrivateHeapState& state, ClassLock& lock, std::size_t size) noexcept;
+void* AllocationFailed(const PrivateHeapState& state, ClassLock& lock) noexcept;
 
 // A zero-filled block of size bytes, or null (with the class's message).
 // A heap is never left without objects. Inline: the operator new of each
 // class reaches the heap's own fast path without a call.
 inline void* PrivateHeapAllocate(const PrivateHeapState& state, std::size_t size) noexcept
 {
-    Poco::Mutex::ScopedLock lock(state.m_rMutex);
+    ClassLock lock(state.m_rMutex);
     if (!state.m_rHeap)
-        return CreateHeapAndAllocate(state, size);
+        return CreateHeapAndAllocate(state, lock, size);
     // The class mutex serialises every call on the class's heap, so the
     // heap need not lock as well.
     void* block = HeapAlloc(state.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size);
     if (!block)
-        return AllocationFailed(state);
+        return AllocationFailed(state, lock);
     ++state.m_rCount;
     return block;
 }

@@ -3,8 +3,8 @@
 // task searches, and the walk over a process snapshot.
 #include <velcore/C_ProcessManager.h>
 
-#include <win32/win32.h>
 #include <win32/codepage.h>
+#include <win32/win32.h>
 
 #include <cstdlib>
 #include <string>

@@ -6,23 +6,15 @@
 
 #include <velcore/C_LibraryRunTimeLinker.h>
 
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#endif
 
 namespace {
 
-#if defined(_WIN32)
-// Windows-1252 text at the operating-system seam is converted by our POSIX
-// layer; on Windows the system holds the ANSI text itself.
-TEST(AnsiPath, ConvertedAtTheSeamByThePosixLayerOnly)
-{
-    GTEST_SKIP() << "POSIX only: our layer converts Windows-1252 at the seam; Windows holds ANSI text itself";
-}
-#else
 
 using velcore_test::CapturingChannel;
 
@@ -35,10 +27,13 @@ public:
 
 TEST(AnsiPath, LibraryInAFolderNamedInWindows1252LoadsByThatPath)
 {
+    // Poco takes UTF-8 names on every system; the library takes the host's.
     config_test::TempDir dir;
-    ASSERT_EQ(mkdir((dir.Path() + "/\xC3\xA9").c_str(), 0755), 0);
-    config_test::WriteFile(dir.Path() + "/\xC3\xA9/fixture.so", config_test::ReadFile(VELCORE_FIXTURE_LIBRARY));
-    const std::string ansi = dir.Path() + "/\xE9/fixture.so";
+    const std::string folder = Poco::Path(dir.Path()).append("\xC3\xA9").toString();
+    Poco::File(folder).createDirectory();
+    Poco::File(VELCORE_FIXTURE_LIBRARY).copyTo(Poco::Path(folder).append("fixture.so").toString());
+    const std::string utf8 = Poco::Path(folder).append("fixture.so").toString();
+    const std::string ansi = Poco::Path(dir.Path()).append("\xE9").append("fixture.so").toString();
 
     Loader loader;
     ASSERT_TRUE(loader.LoadLib(ansi.c_str()));
@@ -53,7 +48,7 @@ TEST(AnsiPath, LibraryInAFolderNamedInWindows1252LoadsByThatPath)
 
     // The UTF-8 spelling names another file for a host of this code page.
     CapturingChannel::Ptr log = CapturingChannel::Install();
-    EXPECT_FALSE(loader.LoadLib((dir.Path() + "/\xC3\xA9/fixture.so").c_str()));
+    EXPECT_FALSE(loader.LoadLib(utf8.c_str()));
     ASSERT_EQ(log->Lines().size(), 1u);
     EXPECT_NE(log->Lines()[0].m_sText.find("failed Error 126: "), std::string::npos) << log->Lines()[0].m_sText;
 }
@@ -70,7 +65,5 @@ TEST(AnsiPath, FailureLineIsCutAtWholeCharacters)
     EXPECT_EQ(log->Lines()[0].m_sText,
               "C_LibraryRunTimeLinker::LoadLib: LoadLibrary(/" + std::string(85, 'n') + "\xE9\n");
 }
-
-#endif
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <velcore/ToWideString.h>
 
 #include "support/CapturingChannel.h"
+#include "support/PosixOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -91,17 +92,43 @@ const wchar_t kWindows1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Every byte from 1 to 255, and what ToWideString gives for it: its
+// Windows-1252 character.
+std::string EveryByte()
+{
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte)
+        every += static_cast<char>(byte);
+    return every;
+}
+
+std::wstring EveryByteWidened()
+{
+    std::wstring expected;
+    for (int byte = 1; byte < 256; ++byte)
+        expected += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : static_cast<wchar_t>(byte);
+    return expected;
+}
+
+// Sets the global locale for the scope and puts the previous one back.
+class GlobalLocale
+{
+public:
+    explicit GlobalLocale(const std::locale& locale) : m_previous(std::locale::global(locale)) {}
+    ~GlobalLocale() { std::locale::global(m_previous); }
+    GlobalLocale(const GlobalLocale&) = delete;
+    GlobalLocale& operator=(const GlobalLocale&) = delete;
+
+private:
+    const std::locale m_previous;
+};
+
 TEST(ToWideString, GivesOneWideCharacterAByteInTheAnsiCodePage)
 {
     EXPECT_EQ(ToWideString("A"), L"A");
     EXPECT_EQ(ToWideString(""), L"");
-    std::string every;
-    std::wstring expected;
-    for (int byte = 1; byte < 256; ++byte)
-    {
-        every += static_cast<char>(byte);
-        expected += byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : static_cast<wchar_t>(byte);
-    }
+    const std::string every = EveryByte();
+    std::wstring expected = EveryByteWidened();
 #if defined(_WIN32)
     // The C runtime's classic locale widens through the ANSI code page:
     // 0x80 gives the euro sign there, not U+0080.
@@ -111,21 +138,26 @@ TEST(ToWideString, GivesOneWideCharacterAByteInTheAnsiCodePage)
               static_cast<int>(every.size()));
     EXPECT_EQ(expected[0x80 - 1], L'\u20ac') << "the ANSI code page is Windows-1252";
 #endif
-    const std::locale previous = std::locale::global(std::locale::classic());
+    GlobalLocale classic(std::locale::classic());
     EXPECT_EQ(ToWideString(every), expected) << "classic locale";
-#if !defined(_WIN32) // mingw-w64's C++ runtime knows the classic locale only
+}
+
+TEST(ToWideString, UnderAUtf8LocaleDecodesNoMultiByteSequence)
+{
+    VELCORE_POSIX_ONLY("mingw-w64's C++ runtime knows the classic locale only");
+    std::locale utf8;
     try
     {
-        std::locale::global(std::locale("C.UTF-8"));
-        EXPECT_EQ(ToWideString("M\xFCller \x80"), L"M\u00FCller \u20AC") << "UTF-8 locale: no multi-byte decoding";
-        EXPECT_EQ(ToWideString(every), expected) << "UTF-8 locale";
+        utf8 = std::locale("C.UTF-8");
     }
     catch (const std::runtime_error&)
     {
-        ADD_FAILURE() << "the C.UTF-8 locale is missing";
+        FAIL() << "the C.UTF-8 locale is missing";
     }
-#endif
-    std::locale::global(previous);
+    GlobalLocale scope(utf8);
+    EXPECT_EQ(ToWideString("M\xFCller \x80"), L"M\u00FCller \u20AC");
+    EXPECT_EQ(ToWideString("caf\xC3\xA9"), L"caf\u00C3\u00A9") << "UTF-8 bytes: one character each";
+    EXPECT_EQ(ToWideString(EveryByte()), EveryByteWidened());
 }
 
 } // namespace

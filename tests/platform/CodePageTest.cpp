@@ -70,19 +70,25 @@ TEST(CodePage, TellsWellFormedUtf8)
         EXPECT_FALSE(IsUtf8(text)) << text;
 }
 
-TEST(CodePage, WideTextIsUtf32)
+// wchar_t text is UTF-32 here and UTF-16 on Windows.
+TEST(CodePage, WideTextIsTheSystemsUnicode)
 {
-    VELCORE_POSIX_ONLY("our POSIX layer's wide text and C runtime; Windows' own are UTF-16 and its ANSI code page");
     EXPECT_EQ(Utf8ToWide("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), L"\u00E9\u20AC\U0001F600");
     EXPECT_EQ(WideToUtf8(L"\u00E9\u20AC\U0001F600"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf8ToWide("a\xFFz"), L"a\uFFFDz") << "a byte that is no UTF-8";
-    const std::wstring noCharacters = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'z'};
-    EXPECT_EQ(WideToUtf8(noCharacters), "a\xEF\xBF\xBD\xEF\xBF\xBDz");
+    std::wstring noCharacter = {L'a', static_cast<wchar_t>(0xD800), L'z'}; // an unpaired surrogate
+    EXPECT_EQ(WideToUtf8(noCharacter), "a\xEF\xBF\xBDz");
+    if (sizeof(wchar_t) == 4)
+    {
+        noCharacter[1] = static_cast<wchar_t>(0x110000); // beyond Unicode
+        EXPECT_EQ(WideToUtf8(noCharacter), "a\xEF\xBF\xBDz");
+    }
 }
 
-TEST(CodePage, CRuntimeNarrowsIntoWindows1252AndFoldsOnlyAToZ)
+// wcstombs_s of the POSIX layer narrows into Windows-1252 under any locale.
+TEST(CodePage, CRuntimeNarrowsIntoWindows1252)
 {
-    VELCORE_POSIX_ONLY("our POSIX layer's wide text and C runtime; Windows' own are UTF-16 and its ANSI code page");
+    VELCORE_POSIX_ONLY("Windows' own wcstombs_s narrows by its C runtime's locale, not by the ANSI code page");
     char out[16];
     std::size_t written = 0;
     EXPECT_EQ(wcstombs_s(&written, out, sizeof out, L"t\u00F8\u20AC\u017E\u2713\u0141", _TRUNCATE), 0);
@@ -90,11 +96,39 @@ TEST(CodePage, CRuntimeNarrowsIntoWindows1252AndFoldsOnlyAToZ)
     EXPECT_EQ(written, 7u);
     EXPECT_EQ(wcstombs_s(&written, out, 4, L"\u00E9\u00E9\u00E9\u00E9", _TRUNCATE), STRUNCATE);
     EXPECT_EQ(std::string(out), "\xE9\xE9\xE9");
+}
 
+// The C runtime's comparisons fold A to Z only, as Windows' does by default.
+TEST(CodePage, CRuntimeFoldsOnlyAToZ)
+{
     EXPECT_EQ(_stricmp("T\xF8\xF8L.EXE", "t\xF8\xF8l.exe"), 0);
     EXPECT_NE(_stricmp("\xC9", "\xE9"), 0) << "E acute is no letter of A to Z";
     EXPECT_EQ(_strnicmp("ABCx", "abcY", 3), 0);
     EXPECT_EQ(_wcsicmp(L"Tool.EXE", L"tool.exe"), 0);
+}
+
+// Our table against the system's own conversion: Windows, and Wine with an
+// English locale, have Windows-1252 as their ANSI code page.
+TEST(CodePage, AgreesWithTheSystemsAnsiCodePage)
+{
+#if defined(_WIN32)
+    ASSERT_EQ(GetACP(), 1252u) << "the tests need a system locale whose ANSI code page is 1252 (English)";
+    for (int byte = 1; byte < 256; ++byte)
+    {
+        const char c = static_cast<char>(byte);
+        wchar_t wide = 0;
+        ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, &c, 1, &wide, 1), 1) << byte;
+        EXPECT_EQ(static_cast<int>(wide), static_cast<int>(velwin32::Windows1252Character(c))) << byte;
+    }
+    for (const std::wstring& text : {std::wstring(L"\u20AC \u00FF"), std::wstring(L"Pr\u00FCfung \u2713")})
+    {
+        char narrow[32] = {0};
+        ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr), 0);
+        EXPECT_EQ(std::string(narrow), velwin32::WideToWindows1252(text));
+    }
+#else
+    GTEST_SKIP() << "Windows only: the POSIX layer has no conversion of its own beside this table";
+#endif
 }
 
 } // namespace

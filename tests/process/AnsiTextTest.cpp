@@ -1,34 +1,39 @@
-// Names that are not plain ASCII across the Windows layer, end to end with
-// real processes, files and windows: the host speaks Windows-1252, Linux
-// UTF-8. Run under the "C" and a UTF-8 locale.
+// Names that are not plain ASCII across the Windows API, end to end with
+// real processes, files and windows: the host speaks Windows-1252; Linux
+// names its files in UTF-8, Windows in Unicode. Run under the "C" and a
+// UTF-8 locale, and under Wine against the real functions.
 #include "ProcessTestSupport.h"
 #include "support/CapturingChannel.h"
 
 #include <velcore/C_ProcessManager.h>
 
 #include <VelCtxt/C_Application.h>
+#include <win32/codepage.h>
 
-#if !defined(_WIN32)
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include <Poco/File.h>
+#include <Poco/Path.h>
 
 using namespace velcore_test;
 
 namespace {
 
-#if defined(_WIN32)
-// Windows-1252 text at the operating-system seam is converted by our POSIX
-// layer; on Windows the system holds the ANSI text itself.
-TEST(AnsiText, ConvertedAtTheSeamByThePosixLayerOnly)
-{
-    GTEST_SKIP() << "POSIX only: our layer converts Windows-1252 at the seam; Windows holds ANSI text itself";
-}
-#else
+// "tøøl" in Windows-1252, and in UTF-8, the encoding the tests give Poco
+// its file names in on every system.
+const std::string kToolAnsi = std::string("t\xF8\xF8l") + EXECUTABLE_SUFFIX;
+const std::string kToolUtf8 = std::string("t\xC3\xB8\xC3\xB8l") + EXECUTABLE_SUFFIX;
 
-// "tøøl" in Windows-1252, and in UTF-8 as the file is named on disk.
-const std::string kToolAnsi = "t\xF8\xF8l";
-const std::string kToolUtf8 = "t\xC3\xB8\xC3\xB8l";
+// A path in dir, in UTF-8.
+std::string In(const TempDir& dir, const std::string& name)
+{
+    return dir.Path() + Poco::Path::separator() + name;
+}
+
+// A copy of the child program under a name given in UTF-8.
+std::string CopyOfChild(const std::string& utf8Path)
+{
+    Poco::File(ChildProgram()).copyTo(utf8Path);
+    return utf8Path;
+}
 
 // The executable name of the process in a snapshot, or "<absent>".
 std::wstring SnapshotName(DWORD pid)
@@ -44,14 +49,6 @@ std::wstring SnapshotName(DWORD pid)
     return name;
 }
 
-std::string Narrow(const std::wstring& wide)
-{
-    char narrow[MAX_PATH];
-    std::size_t written = 0;
-    wcstombs_s(&written, narrow, sizeof narrow, wide.c_str(), _TRUNCATE);
-    return narrow;
-}
-
 // Whether the process manager finds a process of that executable and id.
 bool Running(const std::string& name, DWORD pid)
 {
@@ -65,21 +62,21 @@ bool Running(const std::string& name, DWORD pid)
 TEST(AnsiText, ProgramNamedInWindows1252IsFoundByThatName)
 {
     TempDir dir;
-    WriteFile(dir.File(kToolUtf8), ReadFile(ChildProgram()), true);
+    CopyOfChild(In(dir, kToolUtf8));
     C_ProcessManager manager;
     C_Application application;
     application.m_sName = kToolAnsi;
     application.m_sPath = "C:\\tools\\" + kToolAnsi;
     int exitCode = -1;
-    manager.LaunchApplication((dir.File(kToolAnsi) + " sleep -1").c_str(), application, 0, exitCode);
+    manager.LaunchApplication(("\"" + In(dir, kToolAnsi) + "\" sleep -1").c_str(), application, 0, exitCode);
     KillAtExit cleanup(application.m_uiProcessId);
     ASSERT_EQ(exitCode, 0) << "started by its Windows-1252 path";
     const DWORD pid = application.m_uiProcessId;
 
-    EXPECT_EQ(SnapshotName(pid), L"t\u00F8\u00F8l");
-    EXPECT_EQ(Narrow(SnapshotName(pid)), kToolAnsi);
+    EXPECT_EQ(SnapshotName(pid), velwin32::Utf8ToWide(kToolUtf8));
 
     CapturingChannel::Ptr log = CapturingChannel::Install();
+    const std::string upper = "T\xF8\xF8L" + std::string(EXECUTABLE_SUFFIX);
     struct S_Case
     {
         std::string m_sName;
@@ -87,45 +84,52 @@ TEST(AnsiText, ProgramNamedInWindows1252IsFoundByThatName)
         bool m_bRunning;
     } const cases[] = {
         {kToolAnsi, pid, true},
-        {"T\xF8\xF8L", pid, true},                  // A to Z in any case
-        {kToolAnsi, static_cast<DWORD>(getpid()), false}, // another process's id
-        {kToolUtf8, pid, false},                    // UTF-8 is not the host's code page
-        {"t??l", pid, false},                       // what a narrowing by locale made of it
+        {upper, pid, true},                          // A to Z in any case
+        {kToolAnsi, GetCurrentProcessId(), false},   // another process's id
+        {kToolUtf8, pid, false},                     // UTF-8 is not the host's code page
+        {"t??l" + std::string(EXECUTABLE_SUFFIX), pid, false}, // what a narrowing by locale made of it
     };
     for (const S_Case& c : cases)
         EXPECT_EQ(Running(c.m_sName, c.m_dwPid), c.m_bRunning) << c.m_sName;
     EXPECT_TRUE(log->Contains("ProcessManager::IsProcessRunning = Process name : " + kToolAnsi + "\n"));
 }
 
-TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChildInUtf8)
+TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChild)
 {
     TempDir dir;
-    ASSERT_EQ(mkdir(dir.File("\xC3\xA9").c_str(), 0755), 0);
-    const std::string folderAnsi = dir.File("\xE9");
-    const std::string folderUtf8 = dir.File("\xC3\xA9");
-    WriteFile(folderUtf8 + "/" + kToolUtf8, ReadFile(ChildProgram()), true);
-    const char environment[] = "VEL_TEXT=\xE9 \x80\0";
+    Poco::File(In(dir, "\xC3\xA9")).createDirectory();
+    const std::string folderAnsi = In(dir, "\xE9");
+    const std::string folderUtf8 = In(dir, "\xC3\xA9");
+    CopyOfChild(folderUtf8 + Poco::Path::separator() + kToolUtf8);
+    // What a Windows program needs to start, then the text.
+    std::string environment;
+    if (const char* root = std::getenv("SystemRoot"))
+        environment += std::string("SystemRoot=") + root + '\0';
+    environment += std::string("VEL_TEXT=\xE9 \x80") + '\0';
 
     auto run = [&](const std::string& arguments) {
-        std::string line = ChildProgram() + " " + arguments;
+        std::string line = "\"" + ChildProgram() + "\" " + arguments;
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        EXPECT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, const_cast<char*>(environment),
+        ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, &environment[0],
                                    folderAnsi.c_str(), &startup, &info))
             << arguments;
         WaitForSingleObject(info.hProcess, 10000);
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
     };
-    run("args " + dir.File("args") + " \"\xE9 \x80\" caf\xE9");
-    EXPECT_EQ(SplitFields(ReadFile(dir.File("args"))),
-              (std::vector<std::string>{folderUtf8, "\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9"}));
-    run("env " + dir.File("env") + " VEL_TEXT");
-    EXPECT_EQ(ReadFile(dir.File("env")), "\xC3\xA9 \xE2\x82\xAC");
+    // vel_child writes its working folder in UTF-8 on both systems
+    // (std::filesystem), its arguments and environment as the system gives
+    // them to a program.
+    run("args " + In(dir, "args") + " \"\xE9 \x80\" caf\xE9");
+    EXPECT_EQ(SplitFields(ReadFile(In(dir, "args"))),
+              (std::vector<std::string>{folderUtf8, AsSystemText("\xC3\xA9 \xE2\x82\xAC"), AsSystemText("caf\xC3\xA9")}));
+    run("env " + In(dir, "env") + " VEL_TEXT");
+    EXPECT_EQ(ReadFile(In(dir, "env")), AsSystemText("\xC3\xA9 \xE2\x82\xAC"));
 
     // The shell: a program named in Windows-1252, in a folder so named.
-    const std::string parameters = "args " + dir.File("shell") + " \xE9";
+    const std::string parameters = "args " + In(dir, "shell") + " \xE9";
     SHELLEXECUTEINFOA execute{};
     execute.cbSize = sizeof execute;
     execute.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -133,30 +137,30 @@ TEST(AnsiText, CommandLinesFoldersAndEnvironmentReachTheChildInUtf8)
     execute.lpFile = kToolAnsi.c_str();
     execute.lpParameters = parameters.c_str();
     execute.lpDirectory = folderAnsi.c_str();
+    execute.nShow = SW_SHOWNORMAL;
     ASSERT_TRUE(ShellExecuteExA(&execute));
     EXPECT_EQ(WaitForSingleObject(execute.hProcess, 10000), WAIT_OBJECT_0);
     CloseHandle(execute.hProcess);
-    EXPECT_EQ(SplitFields(ReadFile(dir.File("shell"))), (std::vector<std::string>{folderUtf8, "\xC3\xA9"}));
+    EXPECT_EQ(SplitFields(ReadFile(In(dir, "shell"))),
+              (std::vector<std::string>{folderUtf8, AsSystemText("\xC3\xA9")}));
 }
 
 TEST(AnsiText, NameOutsideWindows1252GivesAQuestionMarkAndMatchesNoOtherName)
 {
     TempDir dir;
-    const std::string stroke = dir.File("t\xC5\x81l"); // L with stroke: no Windows-1252 byte
-    const std::string euro = dir.File("t\xE2\x82\xACl"); // the euro sign: 0x80
-    WriteFile(stroke, ReadFile(ChildProgram()), true);
-    WriteFile(euro, ReadFile(ChildProgram()), true);
-    ForeignProcess strokeProcess({stroke, "sleep", "-1"});
-    ForeignProcess euroProcess({euro, "sleep", "-1"});
-    ASSERT_TRUE(strokeProcess.Started() && euroProcess.Started());
+    const std::string suffix = EXECUTABLE_SUFFIX;
+    // L with stroke has no Windows-1252 byte; the euro sign is 0x80.
+    ForeignProcess stroke({CopyOfChild(In(dir, "t\xC5\x81l" + suffix)), "sleep", "-1"});
+    ForeignProcess euro({CopyOfChild(In(dir, "t\xE2\x82\xACl" + suffix)), "sleep", "-1"});
+    ASSERT_TRUE(stroke.Started() && euro.Started());
+    ASSERT_TRUE(WaitUntil([&] { return SnapshotName(stroke.Pid()) != L"<absent>"; }));
 
-    EXPECT_EQ(SnapshotName(strokeProcess.Pid()), L"t\u0141l");
-    EXPECT_EQ(Narrow(SnapshotName(strokeProcess.Pid())), "t?l");
-    EXPECT_EQ(Narrow(SnapshotName(euroProcess.Pid())), "t\x80l");
-    EXPECT_FALSE(Running("tAl", strokeProcess.Pid())) << "the low byte of U+0141";
-    EXPECT_FALSE(Running("tl", strokeProcess.Pid()));
-    EXPECT_TRUE(Running("t\x80l", euroProcess.Pid()));
-    EXPECT_FALSE(Running("t\xACl", euroProcess.Pid())) << "the low byte of U+20AC";
+    EXPECT_EQ(SnapshotName(stroke.Pid()), L"t\u0141l" + velwin32::Utf8ToWide(suffix));
+    EXPECT_TRUE(Running("t?l" + suffix, stroke.Pid())) << "the character that has no byte is '?'";
+    EXPECT_FALSE(Running("tAl" + suffix, stroke.Pid())) << "the low byte of U+0141";
+    EXPECT_FALSE(Running("tl" + suffix, stroke.Pid()));
+    EXPECT_TRUE(Running("t\x80l" + suffix, euro.Pid()));
+    EXPECT_FALSE(Running("t\xACl" + suffix, euro.Pid())) << "the low byte of U+20AC";
 }
 
 class AnsiWindows : public XServerTest
@@ -178,7 +182,7 @@ TEST_F(AnsiWindows, WindowTitledInWindows1252IsFoundByThatTitle)
 {
     // "Prüfung €", passed on an ANSI command line.
     const std::string title = "Pr\xFC" "fung \x80";
-    StartedProcess client(m_sPath + " \"" + title + "\"");
+    StartedProcess client("\"" + m_sPath + "\" \"" + title + "\"");
     ASSERT_TRUE(client.Started());
     ASSERT_TRUE(WaitForWindows(client.Pid(), 1));
     HWND window = WindowsOf(client.Pid())[0];
@@ -215,7 +219,5 @@ TEST_F(AnsiWindows, TitleOutsideWindows1252GivesAQuestionMark)
     EXPECT_TRUE(Visible("Pr\xFC" "fung"));
     EXPECT_FALSE(Visible("Pr\xFC" "fung \x13")) << "the low byte of U+2713";
 }
-
-#endif
 
 } // namespace

@@ -12,16 +12,6 @@
 
 namespace velcore_test {
 
-namespace {
-
-#if defined(_WIN32)
-const char* const EXECUTABLE_SUFFIX = ".exe";
-#else
-const char* const EXECUTABLE_SUFFIX = "";
-#endif
-
-} // namespace
-
 std::string ChildProgram()
 {
     return VEL_CHILD_PROGRAM;

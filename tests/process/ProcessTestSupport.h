@@ -18,6 +18,18 @@
 
 namespace velcore_test {
 
+// The file name suffix of programs: ".exe" on Windows.
+#if defined(_WIN32)
+constexpr const char* EXECUTABLE_SUFFIX = ".exe";
+#else
+constexpr const char* EXECUTABLE_SUFFIX = "";
+#endif
+
+// A text, given in UTF-8, as a child program reads it from its arguments or
+// its environment and as a console shows it: UTF-8 on POSIX, the ANSI code
+// page on Windows.
+std::string AsSystemText(const std::string& utf8);
+
 // Paths of the helper programs (see helpers/).
 std::string ChildProgram();   // vel_child
 std::string WindowsProgram(); // vel_windows
@@ -80,10 +92,9 @@ private:
     bool m_bStarted = false;
 };
 
-#if !defined(_WIN32)
-// A process started with posix_spawn and argv as given (UTF-8, as Linux
-// takes it), the way another program would start it: not through the
-// Windows layer. Killed and reaped at the end of the scope.
+// A process started with argv as given, in UTF-8, the way another program
+// would start it: not through the Windows layer (posix_spawn; CreateProcessW
+// on Windows). Killed and reaped at the end of the scope.
 class ForeignProcess
 {
 public:
@@ -92,13 +103,15 @@ public:
     ForeignProcess(const ForeignProcess&) = delete;
     ForeignProcess& operator=(const ForeignProcess&) = delete;
 
-    bool Started() const { return m_pid > 0; }
-    DWORD Pid() const { return static_cast<DWORD>(m_pid); }
+    bool Started() const { return m_dwPid != 0; }
+    DWORD Pid() const { return m_dwPid; }
 
 private:
-    pid_t m_pid = -1;
-};
+    DWORD m_dwPid = 0;
+#if defined(_WIN32)
+    HANDLE m_hProcess = nullptr;
 #endif
+};
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content, bool executable = false);

@@ -20,6 +20,11 @@ extern char** environ;
 
 namespace velcore_test {
 
+std::string AsSystemText(const std::string& utf8)
+{
+    return utf8;
+}
+
 bool ProcessExists(DWORD pid)
 {
     return access(("/proc/" + std::to_string(pid)).c_str(), F_OK) == 0;
@@ -49,16 +54,17 @@ ForeignProcess::ForeignProcess(const std::vector<std::string>& argv)
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    if (argv.empty() || posix_spawn(&m_pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0)
-        m_pid = -1;
+    pid_t pid = -1;
+    if (!argv.empty() && posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) == 0)
+        m_dwPid = static_cast<DWORD>(pid);
 }
 
 ForeignProcess::~ForeignProcess()
 {
-    if (m_pid <= 0)
+    if (m_dwPid == 0)
         return;
-    kill(m_pid, SIGKILL);
-    waitpid(m_pid, nullptr, 0);
+    kill(static_cast<pid_t>(m_dwPid), SIGKILL);
+    waitpid(static_cast<pid_t>(m_dwPid), nullptr, 0);
 }
 
 void Terminate(DWORD pid)

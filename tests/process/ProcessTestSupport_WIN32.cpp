@@ -2,9 +2,16 @@
 // handles, and the desktop as the display.
 #include "ProcessTestSupport.h"
 
+#include <win32/codepage.h>
+
 #include <cstdlib>
 
 namespace velcore_test {
+
+std::string AsSystemText(const std::string& utf8)
+{
+    return velwin32::Utf8ToWindows1252(utf8);
+}
 
 bool ProcessExists(DWORD pid)
 {
@@ -23,6 +30,58 @@ void Terminate(DWORD pid)
         return;
     TerminateProcess(process, TERMINATED_EXIT_CODE);
     CloseHandle(process);
+}
+
+namespace {
+
+// One argument of a wide command line, quoted by the rules that split it.
+std::wstring Quoted(const std::wstring& argument)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument)
+    {
+        if (c == L'\\')
+        {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+} // namespace
+
+ForeignProcess::ForeignProcess(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return;
+    std::wstring commandLine;
+    for (const std::string& argument : argv)
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(velwin32::Utf8ToWide(argument));
+    const std::wstring program = velwin32::Utf8ToWide(argv[0]);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info))
+        return;
+    CloseHandle(info.hThread);
+    m_hProcess = info.hProcess;
+    m_dwPid = info.dwProcessId;
+}
+
+ForeignProcess::~ForeignProcess()
+{
+    if (!m_hProcess)
+        return;
+    TerminateProcess(m_hProcess, TERMINATED_EXIT_CODE);
+    WaitForSingleObject(m_hProcess, 10000);
+    CloseHandle(m_hProcess);
 }
 
 // Windows has no parent to ask: a process of this id that still runs is

@@ -547,50 +547,44 @@ TEST(Tool, ProcFindsAndLaunches)
 
 TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
 {
-    VELCORE_POSIX_ONLY("a Windows program's narrow arguments arrive in the ANSI code page, not as the UTF-8 sent");
-#if !defined(_WIN32)
     velcore_test::TempDir dir;
-    const std::string cafe = dir.File("caf\xC3\xA9");
-    velcore_test::WriteFile(cafe, velcore_test::ReadFile(velcore_test::ChildProgram()), true);
+    const std::string name = "caf\xC3\xA9" + std::string(velcore_test::EXECUTABLE_SUFFIX);
+    const std::string cafe = dir.Path() + Poco::Path::separator() + name;
+    Poco::File(velcore_test::ChildProgram()).copyTo(cafe);
     velcore_test::ForeignProcess running({cafe, "sleep", "-1"});
     ASSERT_TRUE(running.Started());
-    CommandResult result = Tool({"proc", "find", "caf\xC3\xA9", std::to_string(running.Pid())});
+    CommandResult result = Tool({"proc", "find", name, std::to_string(running.Pid())});
     EXPECT_EQ(result.m_sOut, "running\n") << result.m_sErr;
     EXPECT_EQ(result.m_iStatus, 0);
-    result = Tool({"proc", "find", "CAF\xC3\xA9"});
+    result = Tool({"proc", "find", "CAF\xC3\xA9" + std::string(velcore_test::EXECUTABLE_SUFFIX)});
     EXPECT_NE(result.m_sOut.find(std::to_string(running.Pid()) + "\n"), std::string::npos) << result.m_sOut;
 
-    ASSERT_EQ(mkdir(dir.File("\xC3\xA9").c_str(), 0755), 0);
-    result = Tool({"proc", "launch", cafe + " args " + dir.File("args") + " \"\xC3\xA9 \xE2\x82\xAC\"", "--wait", "-1",
-                   "--workdir", dir.File("\xC3\xA9")});
+    const std::string folder = dir.Path() + Poco::Path::separator() + "\xC3\xA9";
+    Poco::File(folder).createDirectory();
+    const std::string out = dir.Path() + Poco::Path::separator() + "args";
+    result = Tool({"proc", "launch", "\"" + cafe + "\" args " + out + " \"\xC3\xA9 \xE2\x82\xAC\"", "--wait", "-1",
+                   "--workdir", folder});
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
-    EXPECT_EQ(velcore_test::SplitFields(velcore_test::ReadFile(dir.File("args"))),
-              (std::vector<std::string>{dir.File("\xC3\xA9"), "\xC3\xA9 \xE2\x82\xAC"}));
-#endif
+    // vel_child writes its working folder in UTF-8 on both systems.
+    EXPECT_EQ(velcore_test::SplitFields(velcore_test::ReadFile(out)),
+              (std::vector<std::string>{folder, velcore_test::AsSystemText("\xC3\xA9 \xE2\x82\xAC")}));
 }
 
 class ToolWindows : public velcore_test::XServerTest
 {
-protected:
-    void SetUp() override
-    {
-        VELCORE_POSIX_ONLY("the clients start outside the Windows layer (posix_spawn), with UTF-8 titles");
-        XServerTest::SetUp();
-    }
 };
 
-TEST_F(ToolWindows, ListPrintsTitlesInUtf8)
+TEST_F(ToolWindows, ListPrintsTitlesInTheTerminalsText)
 {
-#if !defined(_WIN32)
     velcore_test::ForeignProcess client({velcore_test::WindowsProgram(), "Pr\xC3\xBC" "fung \xE2\x82\xAC"});
     ASSERT_TRUE(client.Started());
     ASSERT_TRUE(velcore_test::WaitForWindows(client.Pid(), 1));
     const CommandResult result = Tool({"windows", "list"});
     EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
-    EXPECT_NE(result.m_sOut.find(" " + std::to_string(client.Pid()) + " visible Pr\xC3\xBC" "fung \xE2\x82\xAC\n"),
+    EXPECT_NE(result.m_sOut.find(" " + std::to_string(client.Pid()) + " visible " +
+                                 velcore_test::AsSystemText("Pr\xC3\xBC" "fung \xE2\x82\xAC") + "\n"),
               std::string::npos)
         << result.m_sOut;
-#endif
 }
 
 TEST(Tool, WindowsNeedsADisplay)
@@ -614,7 +608,6 @@ TEST(Tool, WindowsNeedsADisplay)
 // A title with line ends and control characters stays on its window's line.
 TEST_F(ToolWindows, EachWindowIsOneLine)
 {
-#if !defined(_WIN32)
     velcore_test::ForeignProcess client({velcore_test::WindowsProgram(), "one\ntwo\tthree\\four\x01"});
     ASSERT_TRUE(client.Started());
     ASSERT_TRUE(velcore_test::WaitForWindows(client.Pid(), 1));
@@ -622,7 +615,6 @@ TEST_F(ToolWindows, EachWindowIsOneLine)
     ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
     const std::string line = " " + std::to_string(client.Pid()) + " visible one\\ntwo\\tthree\\\\four\\x01\n";
     EXPECT_NE(result.m_sOut.find(line), std::string::npos) << result.m_sOut;
-#endif
 }
 
 } // namespace

@@ -4,7 +4,11 @@
 //   vel_windows [--no-pid] [--wm-name-only] [--delay MS] TITLE...
 //   --no-pid, --wm-name-only  X11 matters, accepted and ignored here
 //   --delay MS                waits MS milliseconds before making the windows
+// The titles are read from the wide command line, so that a starter that
+// gives characters beyond the ANSI code page keeps them.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdlib>
 #include <string>
@@ -14,22 +18,24 @@ namespace {
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main()
 {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     long delay = 0;
-    std::vector<std::string> titles;
-    for (int i = 1; i < argc; ++i)
+    std::vector<std::wstring> titles;
+    for (int i = 1; argv && i < argc; ++i)
     {
-        const std::string arg = argv[i];
-        if (arg == "--no-pid" || arg == "--wm-name-only")
+        const std::wstring arg = argv[i];
+        if (arg == L"--no-pid" || arg == L"--wm-name-only")
             continue;
-        if (arg == "--delay" && i + 1 < argc)
-            delay = std::atol(argv[++i]);
+        if (arg == L"--delay" && i + 1 < argc)
+            delay = std::wcstol(argv[++i], nullptr, 10);
         else
             titles.push_back(arg);
     }
@@ -37,19 +43,19 @@ int main(int argc, char** argv)
     // until its windows show.
     if (delay > 0)
         Sleep(static_cast<DWORD>(delay));
-    WNDCLASSA windowClass{};
+    WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProcedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "vel_windows";
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"vel_windows";
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    if (!RegisterClassA(&windowClass))
+    if (!RegisterClassW(&windowClass))
         return 1;
 
     std::vector<HWND> windows;
     int x = 10;
-    for (const std::string& title : titles)
+    for (const std::wstring& title : titles)
     {
-        HWND window = CreateWindowExA(0, windowClass.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW, x, 10, 200, 100,
+        HWND window = CreateWindowExW(0, windowClass.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW, x, 10, 200, 100,
                                       nullptr, nullptr, windowClass.hInstance, nullptr);
         if (!window)
             return 2;
@@ -61,10 +67,10 @@ int main(int argc, char** argv)
     for (HWND window : windows)
         SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
     {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return 0;
 }
