@@ -89,10 +89,12 @@ function(velcore_add_bench name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/bench/common")
 endfunction()
 
-# velcore_add_fuzz(<name> SOURCES ... [LIBS ...]) : a libFuzzer target (clang).
+# velcore_add_fuzz(<name> SOURCES ... [LIBS ...]) : a libFuzzer target (clang);
+# fuzz/ is on its include path for the shared "common/FuzzSupport.h".
 function(velcore_add_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE velcore::velcore velcore::platform ${ARG_LIBS})

@@ -6,12 +6,9 @@
 // padded with spaces; only an empty text throws, as documented.
 #include <velcore/C_CryptTool.h>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
+#include "common/FuzzSupport.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,11 +17,7 @@
 
 namespace {
 
-[[noreturn]] void Finding(const char* what)
-{
-    std::fprintf(stderr, "finding: %s\n", what);
-    std::abort();
-}
+using velcore_fuzz::Finding;
 
 // A heap block of exactly size bytes, so the sanitizer sees its bounds.
 std::unique_ptr<char[]> Block(std::size_t size, const std::string& content)
@@ -39,9 +32,7 @@ std::unique_ptr<char[]> Block(std::size_t size, const std::string& content)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
-    Poco::Logger::root().setChannel(channel);
-    Poco::Logger::setChannel("", channel);
+    velcore_fuzz::SilenceLoggers();
     return 0;
 }
 

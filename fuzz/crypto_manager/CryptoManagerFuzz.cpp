@@ -6,13 +6,10 @@
 // gives a result or the logged failure, never an escaping exception.
 #include <velcore/C_CryptoManager.h>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
+#include "common/FuzzSupport.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -32,30 +29,21 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
-    Poco::Logger::root().setChannel(channel);
-    Poco::Logger::setChannel("", channel);
+    velcore_fuzz::SilenceLoggers();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t first = input.find('\n');
-    if (first == std::string::npos)
+    const std::optional<velcore_fuzz::Fields> fields = velcore_fuzz::SplitFields(data, size);
+    if (!fields)
         return 0;
-    const std::size_t second = input.find('\n', first + 1);
-    if (second == std::string::npos)
-        return 0;
-    FuzzCryptoManager manager(input.substr(0, first), input.substr(first + 1, second - first - 1));
-    const std::string text = input.substr(second + 1);
+    FuzzCryptoManager manager(fields->first, fields->second);
+    const std::string& text = fields->rest;
 
     const std::string sealed = manager.encrypt(text);
     if (!sealed.empty() && manager.decrypt(sealed) != text)
-    {
-        std::fprintf(stderr, "finding: what encrypt wrote does not decrypt to the text\n");
-        std::abort();
-    }
+        velcore_fuzz::Finding("what encrypt wrote does not decrypt to the text");
     manager.decrypt(text);
     return 0;
 }

@@ -4,10 +4,9 @@
 // documents; anything else escaping is a finding.
 #include <velcore/C_FileConfigXML.h>
 
-#include <Poco/AutoPtr.h>
+#include "common/FuzzSupport.h"
+
 #include <Poco/Exception.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
 
 #include <cstdint>
 #include <string>
@@ -15,18 +14,13 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
-    Poco::Logger::root().setChannel(channel);
-    Poco::Logger::setChannel("", channel);
+    velcore_fuzz::SilenceLoggers();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = input.find('\n');
-    const std::string path = input.substr(0, split);
-    const std::string text = split == std::string::npos ? std::string() : input.substr(split + 1);
+    const auto [path, text] = velcore_fuzz::SplitFirstLine(data, size);
 
     C_FileConfigXML& config = C_FileConfigXML::GetInstance();
     if (!config.load(text))

@@ -7,70 +7,43 @@
 // Poco::SyntaxException, as the class documents.
 #include <velcore/C_FileConfigXML.h>
 
-#include <Poco/AutoPtr.h>
+#include "common/FuzzSupport.h"
+
 #include <Poco/Exception.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
 std::string g_sFirst;
 std::string g_sSecond;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-[[noreturn]] void Finding(const char* what)
-{
-    std::fprintf(stderr, "finding: %s\n", what);
-    std::abort();
-}
+using velcore_fuzz::Finding;
+using velcore_fuzz::ReadFile;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
-    Poco::Logger::root().setChannel(channel);
-    Poco::Logger::setChannel("", channel);
-    const std::string directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    const std::string stem = directory + "/dom_set_dump_fuzz." + std::to_string(getpid());
-    g_sFirst = stem + ".first.xml";
-    g_sSecond = stem + ".second.xml";
-    std::atexit([] {
-        std::remove(g_sFirst.c_str());
-        std::remove(g_sSecond.c_str());
-    });
+    velcore_fuzz::SilenceLoggers();
+    g_sFirst = velcore_fuzz::ScratchFile("dom_set_dump", ".first.xml");
+    g_sSecond = velcore_fuzz::ScratchFile("dom_set_dump", ".second.xml");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t first = input.find('\n');
-    if (first == std::string::npos)
+    const std::optional<velcore_fuzz::Fields> fields = velcore_fuzz::SplitFields(data, size);
+    if (!fields)
         return 0;
-    const std::size_t second = input.find('\n', first + 1);
-    if (second == std::string::npos)
-        return 0;
-    const std::string path = input.substr(0, first);
-    const std::string value = input.substr(first + 1, second - first - 1);
+    const std::string& path = fields->first;
+    const std::string& value = fields->second;
 
     // Only documents that can be written as they were loaded.
     C_FileConfigXML& config = C_FileConfigXML::GetInstance();
-    if (!config.load(input.substr(second + 1)) || !config.Dump(g_sFirst))
+    if (!config.load(fields->rest) || !config.Dump(g_sFirst))
         return 0;
     try
     {

@@ -9,9 +9,7 @@
 
 #include <VelCtxt/SetOfStrings.h>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
+#include "common/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,9 +35,7 @@ std::string Visible(const char* start, std::size_t length)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> quiet(new Poco::NullChannel);
-    Poco::Logger::root().setChannel(quiet);
-    Poco::Logger::setChannel("", quiet);
+    velcore_fuzz::SilenceLoggers();
     return 0;
 }
 

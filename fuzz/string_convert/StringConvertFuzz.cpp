@@ -8,9 +8,7 @@
 // Input: the source text, up to its first NUL.
 #include <velcore/StringConvert.h>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
+#include "common/FuzzSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -55,9 +53,7 @@ std::vector<std::uint32_t> Decode(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> quiet(new Poco::NullChannel);
-    Poco::Logger::root().setChannel(quiet);
-    Poco::Logger::setChannel("", quiet);
+    velcore_fuzz::SilenceLoggers();
     return 0;
 }
 

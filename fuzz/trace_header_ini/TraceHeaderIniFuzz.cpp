@@ -12,10 +12,10 @@
 
 #include <VelCtxt/C_GlobalContext.h>
 
+#include "common/FuzzSupport.h"
+
 #include <Poco/AutoPtr.h>
 #include <Poco/Exception.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
 #include <Poco/Util/Application.h>
 #include <Poco/Util/IniFileConfiguration.h>
 #include <Poco/Util/MapConfiguration.h>
@@ -100,9 +100,7 @@ void NoXmlMessages(void*, const char*, ...) {}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Poco::AutoPtr<Poco::NullChannel> quiet(new Poco::NullChannel);
-    Poco::Logger::root().setChannel(quiet);
-    Poco::Logger::setChannel("", quiet);
+    velcore_fuzz::SilenceLoggers();
     xmlSetGenericErrorFunc(nullptr, &NoXmlMessages);
     g_pApplication = new HostApplication();
     g_pGlobal = new C_GlobalContext();
@@ -115,10 +113,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = input.find('\n');
-    const std::string key = input.substr(0, split);
-    const std::string text = split == std::string::npos ? std::string() : input.substr(split + 1);
+    const auto [key, text] = velcore_fuzz::SplitFirstLine(data, size);
     Check(ftruncate(g_iFile, 0) == 0);
     Check(pwrite(g_iFile, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()));
     g_pApplication->Settings().setString("COMMON_DATA.DATA_LANGUAGE_LOCATION", key);

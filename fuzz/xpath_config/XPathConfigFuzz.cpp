@@ -3,18 +3,13 @@
 // document.
 #include <velcore/C_FileConfig.h>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
+#include "common/FuzzSupport.h"
 
 #include <libxml/xmlerror.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,23 +25,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     xmlSetGenericErrorFunc(nullptr, Silent);
     xmlSetStructuredErrorFunc(nullptr, SilentStructured);
-    // The messages are still formatted; they only go nowhere.
-    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
-    Poco::Logger::root().setChannel(channel);
-    Poco::Logger::setChannel("", channel);
-    // In memory where the system offers it: the file is rewritten for every input.
-    const std::string directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    g_sPath = directory + "/xpath_config_fuzz." + std::to_string(getpid()) + ".xml";
-    std::atexit([] { std::remove(g_sPath.c_str()); });
+    velcore_fuzz::SilenceLoggers();
+    g_sPath = velcore_fuzz::ScratchFile("xpath_config", ".xml");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t split = input.find('\n');
-    const std::string xpath = input.substr(0, split);
-    const std::string document = split == std::string::npos ? std::string() : input.substr(split + 1);
+    const auto [xpath, document] = velcore_fuzz::SplitFirstLine(data, size);
     std::ofstream(g_sPath, std::ios::binary | std::ios::trunc) << document;
 
     C_FileConfig& config = C_FileConfig::GetInstance();

@@ -7,9 +7,7 @@
 // instead: load drops ignorable blanks.
 #include <velcore/C_FileConfig.h>
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Logger.h>
-#include <Poco/NullChannel.h>
+#include "common/FuzzSupport.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -17,12 +15,9 @@
 #include <libxml/xpath.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -33,17 +28,8 @@ std::string g_sSecond;
 void Silent(void*, const char*, ...) {}
 void SilentStructured(void*, xmlErrorPtr) {}
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-[[noreturn]] void Finding(const char* what)
-{
-    std::fprintf(stderr, "finding: %s\n", what);
-    std::abort();
-}
+using velcore_fuzz::Finding;
+using velcore_fuzz::ReadFile;
 
 // text without the blank space between a ">" and the next "<": load drops
 // such blanks, so they are no content to compare.
@@ -121,34 +107,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     xmlSetGenericErrorFunc(nullptr, Silent);
     xmlSetStructuredErrorFunc(nullptr, SilentStructured);
-    Poco::AutoPtr<Poco::NullChannel> channel(new Poco::NullChannel());
-    Poco::Logger::root().setChannel(channel);
-    Poco::Logger::setChannel("", channel);
-    const std::string directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    const std::string stem = directory + "/xpath_set_dump_fuzz." + std::to_string(getpid());
-    g_sInput = stem + ".in.xml";
-    g_sFirst = stem + ".first.xml";
-    g_sSecond = stem + ".second.xml";
-    std::atexit([] {
-        std::remove(g_sInput.c_str());
-        std::remove(g_sFirst.c_str());
-        std::remove(g_sSecond.c_str());
-    });
+    velcore_fuzz::SilenceLoggers();
+    g_sInput = velcore_fuzz::ScratchFile("xpath_set_dump", ".in.xml");
+    g_sFirst = velcore_fuzz::ScratchFile("xpath_set_dump", ".first.xml");
+    g_sSecond = velcore_fuzz::ScratchFile("xpath_set_dump", ".second.xml");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const std::size_t first = input.find('\n');
-    if (first == std::string::npos)
+    const std::optional<velcore_fuzz::Fields> fields = velcore_fuzz::SplitFields(data, size);
+    if (!fields)
         return 0;
-    const std::size_t second = input.find('\n', first + 1);
-    if (second == std::string::npos)
-        return 0;
-    const std::string xpath = input.substr(0, first);
-    const std::string value = input.substr(first + 1, second - first - 1);
-    std::ofstream(g_sInput, std::ios::binary | std::ios::trunc) << input.substr(second + 1);
+    const std::string& xpath = fields->first;
+    const std::string& value = fields->second;
+    std::ofstream(g_sInput, std::ios::binary | std::ios::trunc) << fields->rest;
 
     C_FileConfig& config = C_FileConfig::GetInstance();
     if (!config.load(g_sInput))
