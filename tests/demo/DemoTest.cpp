@@ -30,14 +30,7 @@ using velcore_test::CommandResult;
 CommandResult Demo(const std::vector<std::string>& args, const std::string& input = std::string(),
                    const std::map<std::string, std::string>& env = {})
 {
-    CommandResult result = velcore_test::RunCommand(VELCORE_DEMO, args, input, env);
-#if defined(_WIN32)
-    // Standard output and error are text streams on Windows: "\r\n" ends a line.
-    for (std::string* text : {&result.m_sOut, &result.m_sErr})
-        for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;)
-            text->erase(at, 1);
-#endif
-    return result;
+    return velcore_test::RunTextCommand(VELCORE_DEMO, args, input, env);
 }
 
 // A folder of the test's own, removed with everything in it.

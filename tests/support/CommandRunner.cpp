@@ -85,4 +85,21 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+CommandResult RunTextCommand(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input, const std::map<std::string, std::string>& env)
+{
+    CommandResult result = RunCommand(program, args, input, env);
+#if defined(_WIN32)
+    for (std::string* text : {&result.m_sOut, &result.m_sErr})
+    {
+        std::string lines;
+        for (std::size_t at = 0; at < text->size(); ++at)
+            if (!((*text)[at] == '\r' && at + 1 < text->size() && (*text)[at + 1] == '\n'))
+                lines += (*text)[at];
+        *text = lines;
+    }
+#endif
+    return result;
+}
+
 } // namespace velcore_test

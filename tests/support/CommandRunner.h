@@ -21,4 +21,11 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
                          const std::string& input = std::string(),
                          const std::map<std::string, std::string>& env = {});
 
+// RunCommand for a program's text output, its lines ended by "\n": on
+// Windows standard output and error are text streams, which end each line
+// with "\r\n".
+CommandResult RunTextCommand(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& input = std::string(),
+                             const std::map<std::string, std::string>& env = {});
+
 } // namespace velcore_test

@@ -45,18 +45,11 @@ CommandResult ToolBytes(const std::vector<std::string>& args, const std::string&
     return RunCommand(VELCORE_TOOL, args, input, env);
 }
 
-// The tool's text output, its lines ended by "\n": on Windows standard
-// output and error are text streams, which end each line with "\r\n".
+// The tool's text output, its lines ended by "\n".
 CommandResult Tool(const std::vector<std::string>& args, const std::string& input = std::string(),
                    const std::map<std::string, std::string>& env = {})
 {
-    CommandResult result = ToolBytes(args, input, env);
-#if defined(_WIN32)
-    for (std::string* text : {&result.m_sOut, &result.m_sErr})
-        for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;)
-            text->erase(at, 1);
-#endif
-    return result;
+    return velcore_test::RunTextCommand(VELCORE_TOOL, args, input, env);
 }
 
 // The path of this test program.
