@@ -1,6 +1,7 @@
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
 #include "StandardStreams.h"
+#include "TerminalText.h"
 
 #include "config/ReplaceFileContent.h"
 
@@ -117,7 +118,7 @@ public:
         else if (!IsAscii(bytes) && velwin32::IsUtf8(bytes))
         {
             utf8 = bytes;
-            std::cerr << "velcore: " << file << " is UTF-8 already: written unchanged" << std::endl;
+            std::cerr << Utf8ToTerminal("velcore: " + file + " is UTF-8 already: written unchanged") << std::endl;
         }
         else
             whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
@@ -140,9 +141,10 @@ public:
             WriteStandardOutput(utf8);
         if (!whole)
         {
-            std::cerr << "velcore: some bytes of " << file << " have no character in "
-                      << (forced ? options.at("from") : "the encodings tried")
-                      << "; each is written as '?'" << std::endl;
+            std::cerr << Utf8ToTerminal("velcore: some bytes of " + file + " have no character in " +
+                                        (forced ? options.at("from") : "the encodings tried") +
+                                        "; each is written as '?'")
+                      << std::endl;
             return 1;
         }
         return 0;

@@ -101,11 +101,16 @@ bool ReadStandardInputLine(std::string& line, std::size_t maxBytes, std::size_t&
     return true;
 }
 
+std::filesystem::path FilePath(const std::string& name)
+{
+    return std::filesystem::u8path(name);
+}
+
 std::string ReadFileOrStandardInput(const std::string& file, std::size_t maxBytes)
 {
     if (IsStandardStream(file))
         return ReadStandardInput(maxBytes);
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(FilePath(file), std::ios::binary);
     if (!in)
         throw ToolError("cannot read " + file + ": " + std::strerror(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 #include "ToolCommand.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 namespace velcore_tool {
@@ -27,6 +28,11 @@ bool ReadStandardInputLine(std::string& line, std::size_t maxBytes, std::size_t&
 // Reads file, or standard input for "-", whole; a ToolError when it cannot
 // be read or standard input holds more than maxBytes.
 std::string ReadFileOrStandardInput(const std::string& file, std::size_t maxBytes);
+
+// A file name of the tool (UTF-8, as every argument) as a path for the C++
+// file streams, which would read a narrow name in the ANSI code page on
+// Windows; on Linux the bytes stay as they are.
+std::filesystem::path FilePath(const std::string& name);
 
 // Whether a file argument names a standard stream.
 inline bool IsStandardStream(const std::string& file)

@@ -1,14 +1,15 @@
 #pragma once
-// The tool speaks its user's text: UTF-8 on a Linux terminal, the ANSI code
-// page on Windows, where the command line and the console already use it.
-// The library's narrow text (names, command lines, titles) is ANSI: these
-// convert at the calls that take or give it.
+// The tool speaks its user's text. It takes its arguments in UTF-8 on every
+// system (on Windows from the wide command line, which holds every
+// character); its terminal is UTF-8 on Linux and in the ANSI code page on
+// Windows. The library's narrow text (names, command lines, titles) is
+// ANSI: these convert at the calls that take or give it.
 #include <string>
 
 namespace velcore_tool {
 
-// A text of the command line in the library's ANSI code page; a character
-// that the code page cannot hold becomes '?'.
+// A text of the command line (UTF-8) in the library's ANSI code page; a
+// character that the code page cannot hold becomes '?'.
 std::string ToLibrary(const std::string& terminal);
 
 // A text of the library for the terminal.
@@ -16,5 +17,9 @@ std::string ToTerminal(const std::string& ansi);
 
 // A wide text of the system (a snapshot name) for the terminal.
 std::string WideToTerminal(const std::wstring& wide);
+
+// A UTF-8 text of the tool (a message naming an argument) for the
+// terminal.
+std::string Utf8ToTerminal(const std::string& utf8);
 
 } // namespace velcore_tool

@@ -19,4 +19,9 @@ std::string WideToTerminal(const std::wstring& wide)
     return velwin32::WideToUtf8(wide);
 }
 
+std::string Utf8ToTerminal(const std::string& utf8)
+{
+    return utf8;
+}
+
 } // namespace velcore_tool

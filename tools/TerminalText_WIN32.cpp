@@ -1,14 +1,15 @@
 #include "TerminalText.h"
 
+#include <win32/codepage.h>
 #include <win32/win32.h>
 
 namespace velcore_tool {
 
-// The command line (main's argv) and the console are in the ANSI code page
-// already.
+// The console and the library are in the ANSI code page; the arguments
+// arrive in UTF-8 (main_WIN32.cpp).
 std::string ToLibrary(const std::string& terminal)
 {
-    return terminal;
+    return WideToTerminal(velwin32::Utf8ToWide(terminal));
 }
 
 std::string ToTerminal(const std::string& ansi)
@@ -26,6 +27,11 @@ std::string WideToTerminal(const std::wstring& wide)
     if (size > 0)
         WideCharToMultiByte(CP_ACP, 0, wide.data(), length, &text[0], size, nullptr, nullptr);
     return text;
+}
+
+std::string Utf8ToTerminal(const std::string& utf8)
+{
+    return WideToTerminal(velwin32::Utf8ToWide(utf8));
 }
 
 } // namespace velcore_tool

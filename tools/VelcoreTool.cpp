@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "StandardStreams.h"
+#include "TerminalText.h"
 
 #include <velcore/Version.h>
 
@@ -24,10 +25,10 @@ namespace {
 
 void PrintError(const std::string& message, bool usage, const std::string& command)
 {
-    std::cerr << "velcore: " << message;
+    std::string line = "velcore: " + message;
     if (usage)
-        std::cerr << " (see 'velcore " << (command.empty() ? "" : command + " ") << "--help')";
-    std::cerr << std::endl;
+        line += " (see 'velcore " + (command.empty() ? "" : command + " ") + "--help')";
+    std::cerr << Utf8ToTerminal(line) << std::endl;
 }
 
 // The tool's version, and the library's when the tool runs with another one.
@@ -177,7 +178,7 @@ int VelcoreTool::main(const std::vector<std::string>& args)
     }
 }
 
-int RunTool(int argc, char** argv)
+int RunTool(const std::vector<std::string>& args)
 {
     KeepBrokenPipesFromEndingTheTool();
     try
@@ -185,7 +186,7 @@ int RunTool(int argc, char** argv)
         VelcoreTool tool;
         try
         {
-            tool.init(argc, argv);
+            tool.init(args);
         }
         catch (const ToolError& error)
         {

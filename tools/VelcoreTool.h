@@ -6,6 +6,7 @@
 #include <Poco/Util/Application.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace velcore_tool {
@@ -33,8 +34,9 @@ private:
     OptionValues m_mOptions;
 };
 
-// Runs the tool on a command line and returns its exit status; errors of
-// any kind end as one line on standard error.
-int RunTool(int argc, char** argv);
+// Runs the tool on a command line in UTF-8, the program's name first, and
+// returns its exit status; errors of any kind end as one line on standard
+// error.
+int RunTool(const std::vector<std::string>& args);
 
 } // namespace velcore_tool

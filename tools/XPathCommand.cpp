@@ -156,11 +156,11 @@ private:
                 const std::string bytes = ReadStandardInput(MaxInput(options));
                 m_pScratch = std::make_unique<ScratchFolder>();
                 m_sPath = m_pScratch->File("input.xml");
-                std::ofstream copy(m_sPath, std::ios::binary);
+                std::ofstream copy(FilePath(m_sPath), std::ios::binary);
                 if (!(copy << bytes) || !copy.flush())
                     throw ToolError("cannot keep standard input in " + m_sPath);
             }
-            else if (!std::ifstream(file, std::ios::binary))
+            else if (!std::ifstream(FilePath(file), std::ios::binary))
                 throw ToolError("cannot read " + file + ": " + std::strerror(errno));
         }
         const std::string& Name() const { return m_sName; }
@@ -256,7 +256,7 @@ private:
         const std::string path = scratch.File("output.xml");
         if (!config.Dump(path))
             throw ToolError("cannot write the document for standard output");
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(FilePath(path), std::ios::binary);
         WriteStandardOutput(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
     }
 };

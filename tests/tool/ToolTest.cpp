@@ -17,6 +17,7 @@
 #include <Poco/Process.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -87,9 +88,15 @@ std::string WriteFile(const Poco::TemporaryFile& file, const std::string& bytes)
     return file.path();
 }
 
+// A file named in UTF-8, on Windows too.
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
+}
+
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -170,8 +177,8 @@ TEST(Tool, UsageErrorsAreOneLine)
 // Each failure says what went wrong, without --verbose and in one line.
 TEST(Tool, XPathFailuresGiveTheReason)
 {
-    VELCORE_POSIX_ONLY("a Windows program's narrow arguments arrive in the ANSI code page: the bytes that are no "
-                       "UTF-8 never reach the tool");
+    VELCORE_POSIX_ONLY("a Windows program's arguments are Unicode text: the bytes that are no UTF-8 never reach "
+                       "the tool");
     Poco::TemporaryFile good;
     WriteFile(good, "<a><b>x</b><b>y</b><c n=\"3\"/></a>");
     Poco::TemporaryFile broken;
@@ -332,6 +339,40 @@ TEST(Tool, XPathReadsAndChangesAFile)
     ExpectOneErrorLine(Tool({"xpath", "get", "/nonexistent/file.xml", "/a"}));
 }
 
+// Names beyond ASCII, one beyond the ANSI code page too, reach their files
+// for reading and writing, and messages name them in the terminal's text.
+TEST(Tool, FileNamesBeyondAsciiReachTheirFiles)
+{
+    velcore_test::TempDir dir;
+    for (const std::string name : {"caf\xC3\xA9", "\xE2\x82\xAC", "\xCE\xB1\xCF\x89"})
+    {
+        const std::string xml = dir.File(name + ".xml");
+        WriteFile(xml, "<a><b>x</b></a>");
+        CommandResult result = Tool({"xpath", "get", xml, "/a/b"});
+        EXPECT_EQ(result.m_sOut, "x\n") << name << ": " << result.m_sErr;
+        result = Tool({"xpath", "set", xml, "/a/b", "y"});
+        EXPECT_EQ(result.m_iStatus, 0) << name << ": " << result.m_sErr;
+        EXPECT_NE(ReadFile(xml).find("<b>y</b>"), std::string::npos) << name;
+        EXPECT_EQ(Tool({"xpath", "get", xml, "/a/b"}).m_sOut, "y\n") << name;
+        const std::string dumped = dir.File(name + "-dump.xml");
+        result = Tool({"xpath", "dump", xml, dumped});
+        EXPECT_EQ(result.m_iStatus, 0) << name << ": " << result.m_sErr;
+        EXPECT_NE(ReadFile(dumped).find("<b>y</b>"), std::string::npos) << name;
+
+        const std::string text = dir.File(name + ".txt");
+        WriteFile(text, "caf\xE9");
+        const std::string out = dir.File(name + "-out.txt");
+        result = Tool({"convert", text, "--output", out});
+        EXPECT_EQ(result.m_iStatus, 0) << name << ": " << result.m_sErr;
+        EXPECT_EQ(ReadFile(out), "caf\xC3\xA9") << name;
+
+        result = Tool({"xpath", "get", dir.File(name + "-missing.xml"), "/a"});
+        ExpectOneErrorLine(result);
+        EXPECT_NE(result.m_sErr.find(velcore_test::AsSystemText(name + "-missing.xml: ")), std::string::npos)
+            << result.m_sErr;
+    }
+}
+
 TEST(Tool, CryptRoundTripsWithTheFixedKey)
 {
     CommandResult sealed = Tool({"crypt", "encrypt", "Hello", "--size", "32"});
@@ -355,7 +396,8 @@ TEST(Tool, CryptRoundTripsWithTheFixedKey)
 
 TEST(Tool, CryptEscapesWhatIsNotPrintable)
 {
-    VELCORE_POSIX_ONLY("a Windows program's narrow arguments arrive in the ANSI code page, not as the UTF-8 sent");
+    VELCORE_POSIX_ONLY("a Windows program's arguments are Unicode text: a byte that is no UTF-8 never reaches the "
+                       "tool");
     // Control characters, a byte outside UTF-8 and a backslash among
     // printable text, an accented letter among them.
     const std::string text = "a\tb\x1b[2J\xff\\ caf\xc3\xa9";
