@@ -5,6 +5,7 @@
 #include <velcore/C_ProcessManager.h>
 
 #include <VelCtxt/C_Application.h>
+#include <win32/codepage.h>
 #include <win32/win32.h>
 
 #include <Poco/NumberParser.h>
@@ -27,7 +28,7 @@ bool ProcessesNamed(const std::string& name, std::vector<DWORD>& ids)
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
     {
-        const std::string executable = WideToTerminal(entry.szExeFile);
+        const std::string executable = velwin32::WideToUtf8(entry.szExeFile);
         if (entry.th32ProcessID != GetCurrentProcessId() && Poco::icompare(executable, name) == 0)
             ids.push_back(entry.th32ProcessID);
     }

@@ -15,9 +15,6 @@ std::string ToLibrary(const std::string& terminal);
 // A text of the library for the terminal.
 std::string ToTerminal(const std::string& ansi);
 
-// A wide text of the system (a snapshot name) for the terminal.
-std::string WideToTerminal(const std::wstring& wide);
-
 // A UTF-8 text of the tool (a message naming an argument) for the
 // terminal.
 std::string Utf8ToTerminal(const std::string& utf8);

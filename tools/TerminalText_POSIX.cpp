@@ -14,11 +14,6 @@ std::string ToTerminal(const std::string& ansi)
     return velwin32::Windows1252ToUtf8(ansi);
 }
 
-std::string WideToTerminal(const std::wstring& wide)
-{
-    return velwin32::WideToUtf8(wide);
-}
-
 std::string Utf8ToTerminal(const std::string& utf8)
 {
     return utf8;

@@ -5,11 +5,31 @@
 
 namespace velcore_tool {
 
+namespace {
+
+// UTF-8 text in the ANSI code page. A character that the code page cannot
+// hold becomes '?', never a look-alike ("best fit" would make an alpha an
+// 'a', and so name another file or program).
+std::string Utf8ToAnsi(const std::string& utf8)
+{
+    const std::wstring wide = velwin32::Utf8ToWide(utf8);
+    if (wide.empty())
+        return std::string();
+    const int length = static_cast<int>(wide.size());
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), length, &text[0], size, nullptr, nullptr);
+    return text;
+}
+
+} // namespace
+
 // The console and the library are in the ANSI code page; the arguments
 // arrive in UTF-8 (main_WIN32.cpp).
 std::string ToLibrary(const std::string& terminal)
 {
-    return WideToTerminal(velwin32::Utf8ToWide(terminal));
+    return Utf8ToAnsi(terminal);
 }
 
 std::string ToTerminal(const std::string& ansi)
@@ -17,21 +37,9 @@ std::string ToTerminal(const std::string& ansi)
     return ansi;
 }
 
-std::string WideToTerminal(const std::wstring& wide)
-{
-    if (wide.empty())
-        return std::string();
-    const int length = static_cast<int>(wide.size());
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), length, &text[0], size, nullptr, nullptr);
-    return text;
-}
-
 std::string Utf8ToTerminal(const std::string& utf8)
 {
-    return WideToTerminal(velwin32::Utf8ToWide(utf8));
+    return Utf8ToAnsi(utf8);
 }
 
 } // namespace velcore_tool
