@@ -1,6 +1,7 @@
 #include "support/CommandRunner.h"
 
 #include <Poco/Environment.h>
+#include <Poco/Exception.h>
 #include <Poco/Pipe.h>
 #include <Poco/PipeStream.h>
 #include <Poco/Process.h>
@@ -8,14 +9,47 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace velcore_test {
 
+namespace {
+
+// Runs command with exactly these arguments and environment.
+CommandResult Run(const std::string& command, const Poco::Process::Args& arguments, const std::string& input,
+                  const Poco::Process::Env& environment)
+{
+    Poco::Pipe inPipe, outPipe, errPipe;
+    Poco::ProcessHandle handle =
+        Poco::Process::launch(command, arguments, std::string(), &inPipe, &outPipe, &errPipe, environment);
+
+    CommandResult result;
+    std::thread errReader([&] {
+        Poco::PipeInputStream err(errPipe);
+        std::ostringstream text;
+        Poco::StreamCopier::copyStream(err, text);
+        result.m_sErr = text.str();
+    });
+    {
+        Poco::PipeOutputStream in(inPipe);
+        in << input;
+        in.close();
+    }
+    Poco::PipeInputStream out(outPipe);
+    std::ostringstream text;
+    Poco::StreamCopier::copyStream(out, text);
+    result.m_sOut = text.str();
+    errReader.join();
+    result.m_iStatus = handle.wait();
+    return result;
+}
+
+} // namespace
+
 CommandResult RunCommand(const std::string& program, const std::vector<std::string>& args, const std::string& input,
                          const std::map<std::string, std::string>& env)
 {
-    Poco::Pipe inPipe, outPipe, errPipe;
     Poco::Process::Env environment;
 #if defined(_WIN32)
     // On Windows Poco gives the child exactly the environment passed (on
@@ -61,29 +95,17 @@ CommandResult RunCommand(const std::string& program, const std::vector<std::stri
         arguments = wrapped;
         command = "/usr/bin/env";
     }
-    Poco::ProcessHandle handle =
-        Poco::Process::launch(command, arguments, std::string(), &inPipe, &outPipe, &errPipe, environment);
-
-    CommandResult result;
-    std::thread errReader([&] {
-        Poco::PipeInputStream err(errPipe);
-        std::ostringstream text;
-        Poco::StreamCopier::copyStream(err, text);
-        result.m_sErr = text.str();
-    });
+    try
     {
-        Poco::PipeOutputStream in(inPipe);
-        in << input;
-        in.close();
+        return Run(command, arguments, input, environment);
     }
-    Poco::PipeInputStream out(outPipe);
-    std::ostringstream text;
-    Poco::StreamCopier::copyStream(out, text);
-    result.m_sOut = text.str();
-    errReader.join();
-    result.m_iStatus = handle.wait();
-    return result;
+    catch (const Poco::Exception& failure)
+    {
+        // Poco's what() gives only the exception's name: say what failed.
+        throw std::runtime_error("running " + program + ": " + failure.displayText());
+    }
 }
+
 
 CommandResult RunTextCommand(const std::string& program, const std::vector<std::string>& args,
                              const std::string& input, const std::map<std::string, std::string>& env)
