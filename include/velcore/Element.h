@@ -12,7 +12,9 @@ class SetOfStrings;
 /// Copies (copy construction and the copying assignments) copy the pointers
 /// and so share every string and node with their source. Ownership is
 /// shared with them: a part is destroyed by the last of the source and its
-/// copies that still holds it, so they may be destroyed in any order.
+/// copies that still holds it, so they may be destroyed in any order, and
+/// on different threads. A part a copy gets afterwards (SetContent, or the
+/// builder writing a field) is that copy's own.
 class VELCORE_API Element
 {
 public:
@@ -20,8 +22,12 @@ public:
     Element();
     /// Shares other's five parts.
     Element(const Element& other);
-    /// Lets go of this element's parts as its destruction would (those that
-    /// no copy holds are destroyed), then shares other's five parts.
+    /// Copies other's five fields and shares them with other. Frees nothing
+    /// this element held before: those parts are the caller's, who may still
+    /// hold them (a son hoisted into its father, brothers linked again).
+    /// Refused, with a message on the default debug stream, when other
+    /// reaches this element through its sons and brothers: the element
+    /// would become its own descendant.
     Element& operator=(const Element& other);
     /// Destroys nothing: the concrete classes destroy what they own.
     virtual ~Element();

@@ -20,13 +20,13 @@ public:
     SgmlElement(const char* start, long length);
     /// Shares every string and node with other (see Element).
     SgmlElement(const SgmlElement& other);
-    /// Element's assignment: lets go of this element's parts, then shares
-    /// other's.
+    /// Element's assignment: copies other's five fields, freeing nothing.
     SgmlElement& operator=(const SgmlElement& other);
     /// Assigns other's brother to this element's brother, then other's son to
     /// this element's son (Element's assignment each), where both exist. This
     /// element's own fields stay; the nodes assigned to then share strings
-    /// and nodes with other's tree.
+    /// and nodes with other's tree. Each step is Element's assignment, refused
+    /// where it would make a node its own descendant.
     void operator=(const Element& other);
     /// Destroys the attribute, the content, the following brothers, the son
     /// and the markup, leaving to copies what they still hold.

@@ -21,9 +21,10 @@ public:
     explicit XMLElement(const std::string& name);
     /// Copies all six fields, sharing them with other (see Element).
     XMLElement(const XMLElement& other);
+    /// Element's assignment, and the builder data: frees nothing.
     XMLElement& operator=(const XMLElement& other);
     /// As SgmlElement's: other's brother and son assigned to this element's,
-    /// where both exist.
+    /// where both exist (Element's assignment each).
     void operator=(const Element& other);
     /// Destroys the attribute, the content, the following brothers (clearing
     /// each one's builder data first), the son and the markup, leaving to

@@ -23,7 +23,9 @@ C_Tag::C_Tag(const C_Tag& other)
 
 C_Tag::~C_Tag()
 {
-    DestroyAll();
+    // The sons go first, before the tag's own fields; those a copy still
+    // shares stay with it.
+    ReleaseAll();
 }
 
 int C_Tag::Load(const Element* element, TagFactory factory)

@@ -1,11 +1,15 @@
 #include "document/ElementSharing.h"
 #include "document/ElementTree.h"
 
-#include <algorithm>
+#include <DebugStream/DebugStream.h>
+
+#include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,13 +17,37 @@ namespace velcore {
 
 namespace {
 
-using Group = std::vector<const Element*>;
+constexpr int kPartCount = 5;
+const ElementPart kParts[kPartCount] = {kMarkupPart, kAttributPart, kContentPart, kBrotherPart, kSonPart};
 
-// The copy groups: each grouped element to the members of its group.
-struct Registry
+// The parts a member shared when it last joined, by field.
+using Shared = std::array<const void*, kPartCount>;
+
+struct CopyGroup
 {
     std::mutex m_mutex;
-    std::unordered_map<const Element*, Group*> m_mGroups;
+    std::unordered_map<const Element*, Shared> m_mMembers;
+    // Each shared part to the members whose record names it; a member that
+    // wrote another value into the field since is taken out when found.
+    std::unordered_map<const void*, std::unordered_set<const Element*>> m_mSharers;
+};
+
+// Elements to their groups, in shards by address, each with its own lock,
+// and a counter of grouped elements for each slot of a table by address:
+// a zero there tells without a lock that an element is in no group.
+constexpr std::size_t kShards = 64;
+constexpr std::size_t kSlots = 4096;
+
+struct Shard
+{
+    std::mutex m_mutex;
+    std::unordered_map<const Element*, CopyGroup*> m_mGroups;
+};
+
+struct Registry
+{
+    Shard m_aShards[kShards];
+    std::atomic<std::uint32_t> m_aSlots[kSlots];
 };
 
 Registry& TheRegistry()
@@ -29,22 +57,101 @@ Registry& TheRegistry()
     return *registry;
 }
 
-const ElementPart kParts[] = {kMarkupPart, kAttributPart, kContentPart, kBrotherPart, kSonPart};
-
-bool HeldByOther(const Group& group, const Element& element, ElementPart part)
+std::size_t SlotOf(const Element& element)
 {
-    const void* held = PartOf(element, part);
-    if (!held)
-        return false;
-    for (const Element* member : group)
-        if (member != &element && PartOf(*member, part) == held)
-            return true;
-    return false;
+    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&element));
+    x ^= x >> 29;
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 52); // 12 bits: kSlots
 }
 
-} // namespace
+Shard& ShardOf(std::size_t slot)
+{
+    return TheRegistry().m_aShards[slot % kShards];
+}
 
-std::atomic<std::size_t> g_uiGroupedElements{0};
+// False only when element is certainly in no group.
+bool MaybeGrouped(const Element& element)
+{
+    return AnyCopyGroup() &&
+           TheRegistry().m_aSlots[SlotOf(element)].load(std::memory_order_relaxed) != 0;
+}
+
+// Records element as a member of group; the shard's lock is held.
+void MapLocked(Shard& shard, std::size_t slot, const Element& element, CopyGroup* group)
+{
+    shard.m_mGroups[&element] = group;
+    TheRegistry().m_aSlots[slot].fetch_add(1, std::memory_order_relaxed);
+    g_uiGroupedElements.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The group of source, made (with source recorded in it) when it has none.
+CopyGroup* GroupOfOrNew(const Element& source)
+{
+    const std::size_t slot = SlotOf(source);
+    Shard& shard = ShardOf(slot);
+    std::lock_guard<std::mutex> lock(shard.m_mutex);
+    auto it = shard.m_mGroups.find(&source);
+    if (it != shard.m_mGroups.end())
+        return it->second;
+    CopyGroup* group = new CopyGroup();
+    MapLocked(shard, slot, source, group);
+    return group;
+}
+
+void Map(const Element& element, CopyGroup* group)
+{
+    const std::size_t slot = SlotOf(element);
+    Shard& shard = ShardOf(slot);
+    std::lock_guard<std::mutex> lock(shard.m_mutex);
+    MapLocked(shard, slot, element, group);
+}
+
+CopyGroup* GroupOf(const Element& element)
+{
+    if (!MaybeGrouped(element))
+        return nullptr;
+    Shard& shard = ShardOf(SlotOf(element));
+    std::lock_guard<std::mutex> lock(shard.m_mutex);
+    auto it = shard.m_mGroups.find(&element);
+    return it == shard.m_mGroups.end() ? nullptr : it->second;
+}
+
+// Forgets element's group and gives it back, or null when it has none.
+CopyGroup* Unmap(const Element& element)
+{
+    if (!MaybeGrouped(element))
+        return nullptr;
+    const std::size_t slot = SlotOf(element);
+    Shard& shard = ShardOf(slot);
+    std::lock_guard<std::mutex> lock(shard.m_mutex);
+    auto it = shard.m_mGroups.find(&element);
+    if (it == shard.m_mGroups.end())
+        return nullptr;
+    CopyGroup* group = it->second;
+    shard.m_mGroups.erase(it);
+    TheRegistry().m_aSlots[slot].fetch_sub(1, std::memory_order_relaxed);
+    g_uiGroupedElements.fetch_sub(1, std::memory_order_relaxed);
+    return group;
+}
+
+const void* PartOf(const Element& element, ElementPart part)
+{
+    switch (part)
+    {
+    case kMarkupPart:
+        return element.m_pMarkup;
+    case kAttributPart:
+        return element.m_pAttribut;
+    case kContentPart:
+        return element.m_pContent;
+    case kBrotherPart:
+        return element.m_pBrother;
+    case kSonPart:
+        return element.m_pSon;
+    }
+    return nullptr;
+}
 
 void ClearPart(Element& element, ElementPart part)
 {
@@ -68,78 +175,52 @@ void ClearPart(Element& element, ElementPart part)
     }
 }
 
-const void* PartOf(const Element& element, ElementPart part)
+Shared PartsOf(const Element& element)
 {
-    switch (part)
-    {
-    case kMarkupPart:
-        return element.m_pMarkup;
-    case kAttributPart:
-        return element.m_pAttribut;
-    case kContentPart:
-        return element.m_pContent;
-    case kBrotherPart:
-        return element.m_pBrother;
-    case kSonPart:
-        return element.m_pSon;
-    }
-    return nullptr;
+    Shared parts;
+    for (int i = 0; i < kPartCount; ++i)
+        parts[i] = PartOf(element, kParts[i]);
+    return parts;
 }
 
-void JoinCopyGroup(const Element& source, Element& copy)
+void AddSharer(CopyGroup& group, const void* part, const Element& member)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.m_mutex);
-    Group*& group = registry.m_mGroups[&source];
-    if (!group)
-        group = new Group{&source};
-    group->push_back(&copy);
-    registry.m_mGroups[&copy] = group;
-    g_uiGroupedElements.store(registry.m_mGroups.size(), std::memory_order_relaxed);
+    if (part)
+        group.m_mSharers[part].insert(&member);
 }
 
-bool IsSharedWithCopy(const Element& element, ElementPart part)
+void RemoveSharer(CopyGroup& group, const void* part, const Element& member)
 {
-    if (!AnyCopyGroup())
+    if (!part)
+        return;
+    auto it = group.m_mSharers.find(part);
+    if (it == group.m_mSharers.end())
+        return;
+    it->second.erase(&member);
+    if (it->second.empty())
+        group.m_mSharers.erase(it);
+}
+
+// Whether a member (other than one already taken out) still holds part in
+// the field for the part's index. Members found to hold something else
+// there no longer share part: they are taken out for good, so each is
+// looked at once for it.
+bool AnotherHolds(CopyGroup& group, const void* part, int index)
+{
+    auto it = group.m_mSharers.find(part);
+    if (it == group.m_mSharers.end())
         return false;
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.m_mutex);
-    auto it = registry.m_mGroups.find(&element);
-    return it != registry.m_mGroups.end() && HeldByOther(*it->second, element, part);
-}
-
-void LeaveCopyGroup(Element& element)
-{
-    if (!AnyCopyGroup())
-        return;
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.m_mutex);
-    auto it = registry.m_mGroups.find(&element);
-    if (it == registry.m_mGroups.end())
-        return;
-    Group* group = it->second;
-    registry.m_mGroups.erase(it);
-    for (ElementPart part : kParts)
-        if (HeldByOther(*group, element, part))
-            ClearPart(element, part);
-    group->erase(std::remove(group->begin(), group->end(), &element), group->end());
-    if (group->size() <= 1)
+    std::unordered_set<const Element*>& sharers = it->second;
+    for (auto sharer = sharers.begin(); sharer != sharers.end();)
     {
-        // The one left holds its parts alone again.
-        if (!group->empty())
-            registry.m_mGroups.erase(group->front());
-        delete group;
+        if (PartOf(**sharer, kParts[index]) == part)
+            return true;
+        group.m_mMembers[*sharer][index] = nullptr;
+        sharer = sharers.erase(sharer);
     }
-    g_uiGroupedElements.store(registry.m_mGroups.size(), std::memory_order_relaxed);
+    group.m_mSharers.erase(it);
+    return false;
 }
-
-void LeaveCopyGroupWithBrothers(Element& element)
-{
-    for (Element* node = &element; node; node = node->m_pBrother)
-        LeaveCopyGroup(*node);
-}
-
-namespace {
 
 // Holds parts that an element let go of, so that DestroyOwnedParts can
 // destroy them; it is in no copy group.
@@ -153,59 +234,164 @@ public:
     Element* SelectSon(const char*) const override { return nullptr; }
 };
 
+// Whether target is reachable from source through sons and brothers
+// (source itself not counted). Walked with a stack of its own: a tree's
+// depth never deepens the call stack.
+bool Reaches(const Element& source, const Element& target)
+{
+    std::vector<const Element*> pending;
+    if (source.m_pSon)
+        pending.push_back(source.m_pSon);
+    if (source.m_pBrother)
+        pending.push_back(source.m_pBrother);
+    while (!pending.empty())
+    {
+        const Element* node = pending.back();
+        pending.pop_back();
+        if (node == &target)
+            return true;
+        if (node->m_pSon)
+            pending.push_back(node->m_pSon);
+        if (node->m_pBrother)
+            pending.push_back(node->m_pBrother);
+    }
+    return false;
+}
+
 } // namespace
 
-void ReleasePart(Element& element, ElementPart part)
+std::atomic<std::size_t> g_uiGroupedElements{0};
+
+void JoinCopyGroup(const Element& source, Element& copy)
 {
-    if (!PartOf(element, part))
-        return;
-    const bool shared = IsSharedWithCopy(element, part);
-    PartsHolder released;
-    switch (part)
+    CopyGroup* group = GroupOfOrNew(source);
     {
-    case kMarkupPart:
-        std::swap(released.m_pMarkup, element.m_pMarkup);
-        break;
-    case kAttributPart:
-        std::swap(released.m_pAttribut, element.m_pAttribut);
-        break;
-    case kContentPart:
-        std::swap(released.m_pContent, element.m_pContent);
-        break;
-    case kBrotherPart:
-        std::swap(released.m_pBrother, element.m_pBrother);
-        break;
-    case kSonPart:
-        std::swap(released.m_pSon, element.m_pSon);
-        break;
+        std::lock_guard<std::mutex> lock(group->m_mutex);
+        // source shares what it holds now: a part it got since it last
+        // joined starts to count, one it dropped stops.
+        Shared& before = group->m_mMembers[&source];
+        const Shared now = PartsOf(source);
+        for (int i = 0; i < kPartCount; ++i)
+        {
+            if (before[i] != now[i])
+            {
+                RemoveSharer(*group, before[i], source);
+                AddSharer(*group, now[i], source);
+                before[i] = now[i];
+            }
+        }
+        const Shared copied = PartsOf(copy);
+        for (const void* part : copied)
+            AddSharer(*group, part, copy);
+        group->m_mMembers[&copy] = copied;
+    }
+    Map(copy, group);
+}
+
+void LeaveCopyGroup(Element& element)
+{
+    CopyGroup* group = Unmap(element);
+    if (!group)
+        return;
+    bool empty;
+    {
+        std::lock_guard<std::mutex> lock(group->m_mutex);
+        auto it = group->m_mMembers.find(&element);
+        if (it != group->m_mMembers.end())
+        {
+            const Shared shared = it->second;
+            group->m_mMembers.erase(it);
+            for (const void* part : shared)
+                RemoveSharer(*group, part, element);
+            // A part another member still holds stays with it.
+            for (int i = 0; i < kPartCount; ++i)
+            {
+                const void* held = PartOf(element, kParts[i]);
+                if (held && held == shared[i] && AnotherHolds(*group, held, i))
+                    ClearPart(element, kParts[i]);
+            }
+        }
+        empty = group->m_mMembers.empty();
+    }
+    if (empty)
+        delete group;
+}
+
+void LeaveCopyGroupWithBrothers(Element& element)
+{
+    for (Element* node = &element; node; node = node->m_pBrother)
+        LeaveCopyGroup(*node);
+}
+
+void ReplacePart(Element& element, ElementPart part, void* replacement)
+{
+    PartsHolder released;
+    const void* held = PartOf(element, part);
+    bool shared = false;
+    {
+        CopyGroup* group = GroupOf(element);
+        // Under the group's lock, since other members read the field.
+        std::unique_lock<std::mutex> lock;
+        if (group)
+        {
+            lock = std::unique_lock<std::mutex>(group->m_mutex);
+            auto it = group->m_mMembers.find(&element);
+            if (it != group->m_mMembers.end())
+            {
+                const void* mine = it->second[part];
+                it->second[part] = nullptr;
+                RemoveSharer(*group, mine, element);
+                shared = held && held == mine && AnotherHolds(*group, held, part);
+            }
+        }
+        switch (part)
+        {
+        case kMarkupPart:
+            released.m_pMarkup = element.m_pMarkup;
+            element.m_pMarkup = static_cast<ElementString*>(replacement);
+            break;
+        case kAttributPart:
+            released.m_pAttribut = element.m_pAttribut;
+            element.m_pAttribut = static_cast<ElementString*>(replacement);
+            break;
+        case kContentPart:
+            released.m_pContent = element.m_pContent;
+            element.m_pContent = static_cast<ElementString*>(replacement);
+            break;
+        case kBrotherPart:
+            released.m_pBrother = element.m_pBrother;
+            element.m_pBrother = static_cast<Element*>(replacement);
+            break;
+        case kSonPart:
+            released.m_pSon = element.m_pSon;
+            element.m_pSon = static_cast<Element*>(replacement);
+            break;
+        }
     }
     if (shared)
         ClearPart(released, part); // a copy still holds it
 }
 
-void AssignParts(Element& element, const Element& other)
+bool AssignParts(Element& element, const Element& other)
 {
     if (&element == &other)
-        return;
-    if (AnyCopyGroup())
-        LeaveCopyGroup(element);
-    PartsHolder old;
-    std::swap(old.m_pMarkup, element.m_pMarkup);
-    std::swap(old.m_pAttribut, element.m_pAttribut);
-    std::swap(old.m_pContent, element.m_pContent);
-    std::swap(old.m_pBrother, element.m_pBrother);
-    std::swap(old.m_pSon, element.m_pSon);
+        return true;
+    if (Reaches(other, element))
+    {
+        DebugStream::acqFlux(nullptr)
+            << "[Element::operator=] Error: the source contains this element; the assignment would make the "
+               "element its own descendant and is refused"
+            << dbgstrm_endl;
+        return false;
+    }
+    LeaveCopyGroup(element);
     element.m_pMarkup = other.m_pMarkup;
     element.m_pAttribut = other.m_pAttribut;
     element.m_pContent = other.m_pContent;
     element.m_pBrother = other.m_pBrother;
     element.m_pSon = other.m_pSon;
     JoinCopyGroup(other, element);
-    // What element takes again is not for destruction; the rest goes with
-    // the holder.
-    for (ElementPart part : kParts)
-        if (PartOf(old, part) == PartOf(element, part))
-            ClearPart(old, part);
+    return true;
 }
 
 } // namespace velcore

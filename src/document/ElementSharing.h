@@ -3,11 +3,25 @@
 //
 // A copy (copy construction or a copying assignment) shares its source's
 // five parts: markup, attribute, content, brother chain and son. The source
-// and its copies form a copy group; each part is destroyed by the last
-// member of the group that still holds it in the same field, so the members
-// may be destroyed in any order. While no group exists anywhere, an
-// element's destruction pays one atomic load for the check; while one does,
-// a lookup under the registry's lock.
+// and its copies form a copy group. The group records, for each member, the
+// parts it shared when it last joined, and for each part how many members
+// share it. A part is destroyed by the last member that shares it and still
+// holds it in the same field; a member that dropped a part (the builder
+// wrote the field, or SetContent replaced it) no longer counts for it, and
+// a part a member got after joining is its own.
+//
+// When a member goes while it holds a shared part, the group looks for a
+// member that still holds it, reading that member's field under the
+// group's mutex; a member found holding something else is taken out of
+// that part's sharers for good, so the cost stays linear. The library's
+// own writes to a member's fields (SetAttribut, SetContent,
+// DeleteElemNodeInSpace, destruction) take the same mutex, so copies of
+// one tree may change through those and die on different threads; a
+// builder's own writes to a field must not meet another member's
+// destruction, copy or assignment on another thread. Finding an element's group costs one relaxed load while no
+// group exists anywhere, and one more while none exists near the element's
+// address (a table of counters by address); only then a lookup under one
+// of several registry locks.
 #include <velcore/Element.h>
 
 #include <atomic>
@@ -36,35 +50,33 @@ enum ElementPart
     kSonPart
 };
 
-// The part in element's field for part.
-const void* PartOf(const Element& element, ElementPart part);
-// Sets element's field for part to null.
-void ClearPart(Element& element, ElementPart part);
-
 // Puts copy into source's copy group (making one when source has none);
 // copy's fields hold source's parts.
 void JoinCopyGroup(const Element& source, Element& copy);
 
-// Whether another member of element's copy group holds element's part in
-// the same field. False for a null part and for an element in no group.
-bool IsSharedWithCopy(const Element& element, ElementPart part);
-
 // Takes element out of its copy group, if it is in one. Each field whose
-// part another member still holds is cleared, so that what element holds
-// afterwards is its own to destroy.
+// part another member still shares is cleared, so that what element holds
+// afterwards is its own.
 void LeaveCopyGroup(Element& element);
-
-// Destroys one part of element, unless a copy of element still holds it,
-// and clears its field.
-void ReleasePart(Element& element, ElementPart part);
-
-// Element's copying assignment: element lets go of its parts as its
-// destruction would (keeping those it takes again), then shares other's.
-void AssignParts(Element& element, const Element& other);
 
 // LeaveCopyGroup for element and then for each brother of its chain, in
 // order, down to the first brother whose brother link a copy holds: from
 // there on the chain is that copy's.
 void LeaveCopyGroupWithBrothers(Element& element);
+
+// Puts replacement (a string for the three strings, an element for brother
+// and son, or null) into element's field for part, and destroys what was
+// there unless a copy of element still holds it. The field is written under
+// the group's lock: other members read it.
+void ReplacePart(Element& element, ElementPart part, void* replacement);
+
+// Element's copying assignment: element takes other's five parts and
+// shares them with other. It frees nothing it held before: a caller may
+// still hold those parts (a builder that hoists a son into its father, or
+// keeps the brothers to link them again). An assignment that would make
+// element reachable from itself (other reaches element through its sons
+// and brothers) is refused with a message, and element stays as it was:
+// the result is false then.
+bool AssignParts(Element& element, const Element& other);
 
 } // namespace velcore

@@ -7,6 +7,7 @@
 #include <VelCtxt/SetOfStrings.h>
 
 #include <string>
+#include <vector>
 
 namespace velcore {
 
@@ -45,8 +46,36 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level)
 
 namespace {
 
+// The sons waiting for the outermost destruction walk of this thread, or
+// null while none runs. In the initial TLS block where the platform has one.
+#if defined(__ELF__)
+thread_local std::vector<Element*>* t_pPendingSons __attribute__((tls_model("initial-exec"))) = nullptr;
+#else
+thread_local std::vector<Element*>* t_pPendingSons = nullptr;
+#endif
+
+// Destroys son once the outermost walk gets to it, so that a tree's depth
+// never deepens the stack; at once when it cannot wait.
+void DestroySon(Element* son) noexcept
+{
+    if (!son)
+        return;
+    if (t_pPendingSons)
+    {
+        try
+        {
+            t_pPendingSons->push_back(son);
+            return;
+        }
+        catch (...)
+        {
+        }
+    }
+    delete son;
+}
+
 // The destruction walk: attribute and content, the brother chain (each
-// brother's son first), the son, the markup.
+// brother's son first), the son, the markup. Sons are handed to DestroySon.
 void DestroyWalk(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
     delete element.m_pAttribut;
@@ -59,7 +88,7 @@ void DestroyWalk(Element& element, void (*beforeBrotherDies)(Element& brother))
     while (brother)
     {
         Element* next = brother->m_pBrother;
-        delete brother->m_pSon;
+        DestroySon(brother->m_pSon);
         brother->m_pSon = nullptr;
         brother->m_pBrother = nullptr;
         if (beforeBrotherDies)
@@ -68,21 +97,31 @@ void DestroyWalk(Element& element, void (*beforeBrotherDies)(Element& brother))
         brother = next;
     }
 
-    delete element.m_pSon;
+    DestroySon(element.m_pSon);
     element.m_pSon = nullptr;
     delete element.m_pMarkup;
     element.m_pMarkup = nullptr;
 }
 
-// The outermost walk of a thread keeps the waiting releases in its frame;
-// not inlined, so the walks nested in it do not carry that space.
+// The outermost walk of a thread: it destroys the sons the walks hand over
+// one after the other, and gives the tree's memory back to the heaps in
+// groups. Not inlined, so the walks nested in it do not carry its frame.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void DestroyWalkGroupingReleases(Element& element, void (*beforeBrotherDies)(Element& brother))
+void DestroyTree(Element& element, void (*beforeBrotherDies)(Element& brother))
 {
     const DeferredReleases releases;
+    std::vector<Element*> pending;
+    t_pPendingSons = &pending;
     DestroyWalk(element, beforeBrotherDies);
+    while (!pending.empty())
+    {
+        Element* son = pending.back();
+        pending.pop_back();
+        delete son;
+    }
+    t_pPendingSons = nullptr;
 }
 
 } // namespace
@@ -94,11 +133,10 @@ void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brot
     // this tree while it is being destroyed.
     if (AnyCopyGroup())
         LeaveCopyGroupWithBrothers(element);
-    // A tree's nodes and strings go back to their heaps in groups.
-    if (DeferredReleases::Active())
+    if (t_pPendingSons)
         DestroyWalk(element, beforeBrotherDies);
     else
-        DestroyWalkGroupingReleases(element, beforeBrotherDies);
+        DestroyTree(element, beforeBrotherDies);
 }
 
 void AssignBrotherAndSon(Element& element, const Element& other)

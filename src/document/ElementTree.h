@@ -18,7 +18,9 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level);
 // Destroys what element owns, in this order: attribute and content, the
 // brothers that follow it (each brother's son first; beforeBrotherDies is
 // called on each brother once its links are cleared), its son, its markup.
-// The brother chain is walked, not recursed into. Parts that a copy of
+// Nothing is recursed into: the sons wait for the outermost walk of the
+// thread, which destroys them one after the other, so a tree of any depth
+// is destroyed on a stack of fixed depth. Parts that a copy of
 // element still holds are left to that copy (see ElementSharing.h); the
 // fields are null afterwards. The memory of what it destroys goes back to
 // the private heaps in groups (DeferredReleases), all of it before the

@@ -81,22 +81,18 @@ Element* SgmlElement::SelectSon(const char* name) const
 
 void SgmlElement::SetAttribut(const char* start, long length)
 {
-    if (m_pAttribut)
-        velcore::ReleasePart(*this, velcore::kAttributPart);
-    m_pAttribut = new SgmlString(start, length);
+    velcore::ReplacePart(*this, velcore::kAttributPart, new SgmlString(start, length));
 }
 
 void SgmlElement::SetContent(const char* start, long length)
 {
-    if (m_pContent)
-        velcore::ReleasePart(*this, velcore::kContentPart);
-    m_pContent = new SgmlString(start, length);
+    velcore::ReplacePart(*this, velcore::kContentPart, new SgmlString(start, length));
 }
 
 void SgmlElement::DeleteElemNodeInSpace(Element* node)
 {
     if (node)
-        velcore::ReleasePart(*node, velcore::kSonPart);
+        velcore::ReplacePart(*node, velcore::kSonPart, nullptr);
 }
 
 void* SgmlElement::operator new(std::size_t size) noexcept

@@ -48,8 +48,8 @@ XMLElement::XMLElement(const XMLElement& other) : Element(other), m_pBuilderData
 
 XMLElement& XMLElement::operator=(const XMLElement& other)
 {
-    Element::operator=(other);
-    m_pBuilderData = other.m_pBuilderData;
+    if (velcore::AssignParts(*this, other))
+        m_pBuilderData = other.m_pBuilderData;
     return *this;
 }
 
@@ -89,7 +89,7 @@ Element* XMLElement::SelectSon(const char* name) const
 void XMLElement::DeleteElemNodeInSpace(Element* node)
 {
     if (node)
-        velcore::ReleasePart(*node, velcore::kSonPart);
+        velcore::ReplacePart(*node, velcore::kSonPart, nullptr);
 }
 
 void* XMLElement::operator new(std::size_t size) noexcept

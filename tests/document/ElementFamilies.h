@@ -42,6 +42,10 @@ public:
         const std::string& kept = Keep(text);
         static_cast<SgmlElement*>(element)->SetContent(kept.data(), static_cast<long>(kept.size()));
     }
+    // What a host does to change a copy's own attribute or content: the
+    // class's setters, which leave a shared string to the copies.
+    void ChangeAttributeOfCopy(Element* element, const std::string& text) { SetAttribute(element, text); }
+    void ChangeContentOfCopy(Element* element, const std::string& text) { SetContent(element, text); }
 
 private:
     // The reader's buffer: outlives the trees of a test.
@@ -68,6 +72,16 @@ public:
     void SetContent(Element* element, const std::string& text)
     {
         delete element->m_pContent;
+        element->m_pContent = new XMLElementString(text);
+    }
+    // The XML family has no setters: the builder writes the field, leaving
+    // the string the copy shared to the others.
+    void ChangeAttributeOfCopy(Element* element, const std::string& text)
+    {
+        element->m_pAttribut = new XMLElementString(text);
+    }
+    void ChangeContentOfCopy(Element* element, const std::string& text)
+    {
         element->m_pContent = new XMLElementString(text);
     }
 };

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <type_traits>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -90,6 +93,81 @@ TEST(ElementThreads, OneSerialisedHeapKeepsEveryThreadsBlocksApart)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_TRUE(HeapDestroy(heap));
+}
+
+// Lets a number of threads wait for each other.
+class Barrier
+{
+public:
+    explicit Barrier(int count) : m_iLeft(count) {}
+    void ArriveAndWait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (--m_iLeft == 0)
+            m_released.notify_all();
+        else
+            m_released.wait(lock, [this] { return m_iLeft == 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    int m_iLeft;
+};
+
+// Copies of one tree are made on several threads at once; then the source
+// dies on one of them while the others list their copies, half of them
+// changing their own attribute and content first (SGML's setters), and
+// destroy them. Every node and string is destroyed once.
+template <class Family>
+void CopiesChangeAndDieOnTheirOwnThreads()
+{
+    using ElementType = typename Family::ElementType;
+    using StringType = typename Family::StringType;
+    constexpr bool kSetters = std::is_same<ElementType, SgmlElement>::value;
+    constexpr int kThreads = 8;
+    Family family;
+    for (int round = 0; round < 20; ++round)
+    {
+        Element* x = family.Node("X");
+        family.SetAttribute(x, "a=1");
+        family.SetContent(x, "text");
+        for (int i = 0; i < 20; ++i)
+            AddSon(AddSon(x, family.Node("S")), family.Node("SS"));
+        x->m_pBrother = family.Node("B");
+        std::atomic<int> wrong{0};
+        Barrier copied(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                Family own; // each thread's own text buffer
+                auto* copy = new ElementType(static_cast<ElementType&>(*x));
+                copied.ArriveAndWait();
+                if (t == 0)
+                    delete x;
+                if (kSetters && t % 2 == 1)
+                {
+                    own.ChangeAttributeOfCopy(copy, "b=" + std::to_string(t));
+                    own.ChangeContentOfCopy(copy, "mine");
+                }
+                SetOfStrings lines;
+                copy->Element2Str(lines, 0);
+                if (lines.GetCount() != 42)
+                    ++wrong;
+                delete copy;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(wrong.load(), 0);
+        EXPECT_EQ(ElementType::GetLiveCount(), 0);
+        EXPECT_EQ(StringType::GetLiveCount(), 0);
+    }
+}
+
+TEST(ElementThreads, CopiesOfOneTreeChangeAndDieOnTheirOwnThreads)
+{
+    CopiesChangeAndDieOnTheirOwnThreads<velcore_test::SgmlFamily>();
+    CopiesChangeAndDieOnTheirOwnThreads<velcore_test::XmlFamily>();
 }
 
 } // namespace
