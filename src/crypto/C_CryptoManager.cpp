@@ -7,6 +7,7 @@
 #include <Poco/Crypto/CipherKey.h>
 #include <Poco/Exception.h>
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <memory>
@@ -25,14 +26,28 @@ struct CipherContextDeleter
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
+// Keeps OpenSSL's error queue of this thread as it was found: what the
+// checks below push when a cipher is missing or refused would otherwise turn
+// up in the text of the next, unrelated error that Poco reports.
+class ErrorQueueMark
+{
+public:
+    ErrorQueueMark() { ERR_set_mark(); }
+    ~ErrorQueueMark() { ERR_pop_to_mark(); }
+    ErrorQueueMark(const ErrorQueueMark&) = delete;
+    ErrorQueueMark& operator=(const ErrorQueueMark&) = delete;
+};
+
 // Throws, as Poco would for a name it does not know, when the cipher that
 // OpenSSL knows by this name cannot serve here: its provider is not loaded
 // (the legacy ones: Blowfish, DES, CAST5, RC2, RC4, SEED...), it cannot be
 // set up for encryption, or it is an authenticated mode, whose tag this
 // class has no place to carry (its output would never decrypt, or decrypt
-// unchecked). Names OpenSSL does not know at all are left to Poco.
+// unchecked). Names OpenSSL does not know at all are left to Poco. Leaves
+// the error queue as it was.
 void CheckCipherUsable(const std::string& cipherName)
 {
+    const ErrorQueueMark keepErrorQueue;
     const EVP_CIPHER* known = EVP_get_cipherbyname(cipherName.c_str());
     if (!known)
         return;

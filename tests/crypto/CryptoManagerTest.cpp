@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/err.h>
+
 #include <string>
 
 using velcore_test::Bytes;
@@ -195,5 +197,63 @@ TEST_F(CryptoManager, UnavailableAndAuthenticatedCiphersAreRefused)
     {
         HostCryptoManager manager(cipher, kPassPhrase);
         EXPECT_EQ(manager.decrypt(manager.encrypt("text")), "text") << cipher;
+    }
+}
+
+namespace {
+
+// The earliest and the latest error of this thread's OpenSSL error queue.
+std::pair<unsigned long, unsigned long> ErrorQueueEnds()
+{
+    return {ERR_peek_error(), ERR_peek_last_error()};
+}
+
+} // namespace
+
+// Checking a cipher name, known or not, usable or refused, adds nothing to
+// the thread's OpenSSL error queue and takes nothing from it, whether it
+// was empty or held an error of the caller's.
+TEST_F(CryptoManager, CipherCheckLeavesTheErrorQueueAsFound)
+{
+    const std::string stored = HostCryptoManager(kCipher, kPassPhrase).encrypt("text");
+    ASSERT_FALSE(stored.empty());
+    for (bool callerError : {false, true})
+    {
+        for (const char* cipher : {"no-such-cipher", kCipher, "bf-cbc", "aes-128-gcm", "aes-256-ctr"})
+        {
+            SCOPED_TRACE(std::string(cipher) + (callerError ? ", caller's error queued" : ", queue empty"));
+            ERR_clear_error();
+            if (callerError)
+                ERR_raise_data(ERR_LIB_USER, 1, "the caller's own error");
+            const auto before = ErrorQueueEnds();
+            ASSERT_EQ(before.first != 0, callerError);
+            HostCryptoManager manager(cipher, kPassPhrase);
+            manager.encrypt("text");
+            EXPECT_EQ(ErrorQueueEnds(), before) << "after encrypt";
+            manager.decrypt(cipher == std::string(kCipher) ? stored : "dGV4dA==");
+            EXPECT_EQ(ErrorQueueEnds(), before) << "after decrypt";
+        }
+    }
+    ERR_clear_error();
+}
+
+// A failed or refused cipher leaves no OpenSSL error behind to show up in
+// the log line of a later, unrelated failure.
+TEST_F(CryptoManager, LaterLogLinesCarryNoEarlierCipherError)
+{
+    ERR_clear_error();
+    HostCryptoManager unrelated(kCipher, kPassPhrase);
+    ASSERT_EQ(unrelated.decrypt("QUJD"), "");
+    const std::vector<std::string> alone = m_log->Texts();
+    ASSERT_EQ(alone.size(), 1u);
+    for (const char* cipher : {"no-such-cipher", "bf-cbc", "seed-cbc", "aes-128-gcm", "aes-256-ctr"})
+    {
+        SCOPED_TRACE(cipher);
+        HostCryptoManager refused(cipher, kPassPhrase);
+        refused.encrypt("text");
+        refused.decrypt("dGV4dA==");
+        m_log->Clear();
+        EXPECT_EQ(unrelated.decrypt("QUJD"), "");
+        EXPECT_EQ(m_log->Texts(), alone);
     }
 }
