@@ -192,11 +192,53 @@ TEST_F(CryptoManager, UnavailableAndAuthenticatedCiphersAreRefused)
         EXPECT_EQ(lines[1].rfind("C_CryptoManager::decrypt: POCO EXCEPTION: ", 0), 0u) << lines[1];
         EXPECT_NE(lines[0].find(tail), std::string::npos) << lines[0];
     }
-    // Modes that need no tag still work, a stream mode among them.
-    for (const char* cipher : {"aes-128-ctr", "aes-192-cfb", "camellia-128-cbc"})
+    // Block modes still work.
+    for (const char* cipher : {"aes-128-ecb", "aes-192-cbc", "camellia-128-cbc"})
     {
         HostCryptoManager manager(cipher, kPassPhrase);
         EXPECT_EQ(manager.decrypt(manager.encrypt("text")), "text") << cipher;
+    }
+}
+
+// Under one pass phrase every text gets the same key and IV, so a cipher
+// that makes a key stream would xor every text with the same stream:
+// encryption is refused with its reason, while what such a cipher encrypted
+// before (these strings were written by the manager before the refusal)
+// still decrypts. XTS, a block mode, is not a key stream and still encrypts.
+TEST_F(CryptoManager, KeyStreamCiphersOnlyDecrypt)
+{
+    const std::string text = "stored VIN WF0XXXGCDX1234567";
+    struct Stored
+    {
+        const char* cipher;
+        const char* base64;
+    };
+    const Stored stored[] = {
+        {"aes-256-ctr", "tFKNLsRtNNfLYHzrtw+ADJMzvOP5ela2HOUSZQ=="},
+        {"camellia-128-ctr", "+EtjdwfrEQNwxlkuYlAzQV0QtBEBBUS4kxe+hA=="},
+        {"aes-128-ofb", "lIFoHOSjy8BBVQB79mrrFcfh6+kWjfmLX9RjAA=="},
+        {"aes-192-cfb", "GrXEyVd8vGm/7wbw+l8kXtTCzJNF72FWd3y/Ag=="},
+        {"aes-128-cfb8", "lB+/qi2O/gm38khlQAN+Rf6JJ/TEKL7acpUlVA=="},
+        {"chacha20", "HrEOtNj/0cVx/Xn0QoFASXoBOmrACrzll/agyA=="},
+    };
+    for (const Stored& s : stored)
+    {
+        SCOPED_TRACE(s.cipher);
+        m_log->Clear();
+        HostCryptoManager manager(s.cipher, kPassPhrase);
+        EXPECT_EQ(manager.decrypt(s.base64), text);
+        EXPECT_EQ(manager.encrypt(text), "");
+        const auto lines = m_log->Texts();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("C_CryptoManager::encrypt: POCO EXCEPTION: Invalid argument: Cipher ") +
+                                s.cipher +
+                                " makes a key stream, which with the key and IV taken from the pass phrase alone "
+                                "would be the same for every text; it only decrypts");
+    }
+    for (const char* cipher : {"aes-256-cbc", "aes-128-ecb", "aes-128-xts"})
+    {
+        HostCryptoManager manager(cipher, kPassPhrase);
+        EXPECT_EQ(manager.decrypt(manager.encrypt(text)), text) << cipher;
     }
 }
 
