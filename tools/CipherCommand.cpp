@@ -1,6 +1,7 @@
 // velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
 // never comes from the arguments (they are visible to every user).
 #include "Commands.h"
+#include "LastLogLine.h"
 #include "StandardStreams.h"
 
 #include <velcore/C_CryptoManager.h>
@@ -43,7 +44,13 @@ public:
                "first line of standard input; never from the arguments; it must not be empty.\n"
                "Without TEXT (or BASE64) the rest of standard input is used, byte for byte. The\n"
                "decrypted text is written exactly as it was encrypted, with no line feed added.\n"
-               "A TEXT that begins with - comes after --.\n";
+               "A TEXT that begins with - comes after --.\n"
+               "The format is the library's own, not that of openssl enc: the key and IV come from the\n"
+               "pass phrase alone, with no salt, so it is deterministic: the same TEXT under the same\n"
+               "cipher and pass phrase always gives the same Base64. There is no integrity check: a\n"
+               "changed BASE64 may decrypt to a wrong text without an error. Ciphers that make a key\n"
+               "stream (CTR, OFB and CFB modes, stream ciphers such as chacha20) would xor every TEXT\n"
+               "with the same stream: they only decrypt; encrypt with a block mode such as CBC.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
@@ -76,11 +83,18 @@ public:
             input = ReadStandardInput(maxInput - used);
 
         ToolCryptoManager manager(cipher, passPhrase);
-        const std::string result = verb == "encrypt" ? manager.encrypt(input) : manager.decrypt(input);
+        std::string result;
+        std::string reason;
+        {
+            const LastLogLine log;
+            result = verb == "encrypt" ? manager.encrypt(input) : manager.decrypt(input);
+            reason = Reason(log.Text());
+        }
         if (result.empty() && !(verb == "decrypt" && !input.empty() && IsEmptyPlainText(manager, input)))
         {
             if (verb == "encrypt")
-                throw ToolError("cannot encrypt with cipher '" + cipher + "' (see --verbose)");
+                throw ToolError("cannot encrypt with cipher '" + cipher + "'" +
+                                (reason.empty() ? std::string(" (see --verbose)") : ": " + reason));
             throw ToolError("cannot decrypt: not Base64, wrong pass phrase or wrong cipher (see --verbose)");
         }
         // The Base64 text ends with a line feed; the decrypted text is
@@ -92,6 +106,15 @@ public:
     }
 
 private:
+    // The reason in a log line of the crypto manager: what follows its
+    // "POCO EXCEPTION: ", or the whole line.
+    static std::string Reason(const std::string& logLine)
+    {
+        const std::string marker = "POCO EXCEPTION: ";
+        const std::size_t at = logLine.find(marker);
+        return at == std::string::npos ? logLine : logLine.substr(at + marker.size());
+    }
+
     static std::string WithoutBlanks(const std::string& text)
     {
         std::string kept;

@@ -9,6 +9,13 @@
 /// the cipher name and the pass phrase, directly or in prepareKey(), which is
 /// called before every use. Key and cipher are built anew on every call.
 ///
+/// The format is the class's own, not that of a salted container: key and IV
+/// come from the pass phrase alone, so the same text always gives the same
+/// output, and nothing checks that a text decrypts unchanged. Ciphers that
+/// make a key stream (stream ciphers, CTR, OFB, CFB) would then xor every
+/// text with the same stream: they only decrypt. Authenticated modes, whose
+/// tag has no place in the output, are refused both ways.
+///
 /// The manager takes no lock: calls on different objects may run at the same
 /// time; calls on one object are as safe as the derived class makes them.
 class VELCORE_API C_CryptoManager
@@ -25,7 +32,8 @@ public:
 
     /// The Base64 text (as Poco's cipher writes it) of the encrypted
     /// plainText, or "" after a Poco exception, which is logged as
-    /// "C_CryptoManager::encrypt: POCO EXCEPTION: " and its display text.
+    /// "C_CryptoManager::encrypt: POCO EXCEPTION: " and its display text; a
+    /// cipher that makes a key stream is refused that way.
     std::string encrypt(const std::string& plainText);
     /// The decrypted text of the Base64 cipherText, or "" after a Poco
     /// exception, logged as "C_CryptoManager::decrypt: POCO EXCEPTION: " and

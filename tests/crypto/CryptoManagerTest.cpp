@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/err.h>
+
 #include <string>
 
 using velcore_test::Bytes;
@@ -190,10 +192,110 @@ TEST_F(CryptoManager, UnavailableAndAuthenticatedCiphersAreRefused)
         EXPECT_EQ(lines[1].rfind("C_CryptoManager::decrypt: POCO EXCEPTION: ", 0), 0u) << lines[1];
         EXPECT_NE(lines[0].find(tail), std::string::npos) << lines[0];
     }
-    // Modes that need no tag still work, a stream mode among them.
-    for (const char* cipher : {"aes-128-ctr", "aes-192-cfb", "camellia-128-cbc"})
+    // Block modes still work.
+    for (const char* cipher : {"aes-128-ecb", "aes-192-cbc", "camellia-128-cbc"})
     {
         HostCryptoManager manager(cipher, kPassPhrase);
         EXPECT_EQ(manager.decrypt(manager.encrypt("text")), "text") << cipher;
+    }
+}
+
+// Under one pass phrase every text gets the same key and IV, so a cipher
+// that makes a key stream would xor every text with the same stream:
+// encryption is refused with its reason, while what such a cipher encrypted
+// before (these strings were written by the manager before the refusal)
+// still decrypts. XTS, a block mode, is not a key stream and still encrypts.
+TEST_F(CryptoManager, KeyStreamCiphersOnlyDecrypt)
+{
+    const std::string text = "stored VIN WF0XXXGCDX1234567";
+    struct Stored
+    {
+        const char* cipher;
+        const char* base64;
+    };
+    const Stored stored[] = {
+        {"aes-256-ctr", "tFKNLsRtNNfLYHzrtw+ADJMzvOP5ela2HOUSZQ=="},
+        {"camellia-128-ctr", "+EtjdwfrEQNwxlkuYlAzQV0QtBEBBUS4kxe+hA=="},
+        {"aes-128-ofb", "lIFoHOSjy8BBVQB79mrrFcfh6+kWjfmLX9RjAA=="},
+        {"aes-192-cfb", "GrXEyVd8vGm/7wbw+l8kXtTCzJNF72FWd3y/Ag=="},
+        {"aes-128-cfb8", "lB+/qi2O/gm38khlQAN+Rf6JJ/TEKL7acpUlVA=="},
+        {"chacha20", "HrEOtNj/0cVx/Xn0QoFASXoBOmrACrzll/agyA=="},
+    };
+    for (const Stored& s : stored)
+    {
+        SCOPED_TRACE(s.cipher);
+        m_log->Clear();
+        HostCryptoManager manager(s.cipher, kPassPhrase);
+        EXPECT_EQ(manager.decrypt(s.base64), text);
+        EXPECT_EQ(manager.encrypt(text), "");
+        const auto lines = m_log->Texts();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("C_CryptoManager::encrypt: POCO EXCEPTION: Invalid argument: Cipher ") +
+                                s.cipher +
+                                " makes a key stream, which with the key and IV taken from the pass phrase alone "
+                                "would be the same for every text; it only decrypts");
+    }
+    for (const char* cipher : {"aes-256-cbc", "aes-128-ecb", "aes-128-xts"})
+    {
+        HostCryptoManager manager(cipher, kPassPhrase);
+        EXPECT_EQ(manager.decrypt(manager.encrypt(text)), text) << cipher;
+    }
+}
+
+namespace {
+
+// The earliest and the latest error of this thread's OpenSSL error queue.
+std::pair<unsigned long, unsigned long> ErrorQueueEnds()
+{
+    return {ERR_peek_error(), ERR_peek_last_error()};
+}
+
+} // namespace
+
+// Checking a cipher name, known or not, usable or refused, adds nothing to
+// the thread's OpenSSL error queue and takes nothing from it, whether it
+// was empty or held an error of the caller's.
+TEST_F(CryptoManager, CipherCheckLeavesTheErrorQueueAsFound)
+{
+    const std::string stored = HostCryptoManager(kCipher, kPassPhrase).encrypt("text");
+    ASSERT_FALSE(stored.empty());
+    for (bool callerError : {false, true})
+    {
+        for (const char* cipher : {"no-such-cipher", kCipher, "bf-cbc", "aes-128-gcm", "aes-256-ctr"})
+        {
+            SCOPED_TRACE(std::string(cipher) + (callerError ? ", caller's error queued" : ", queue empty"));
+            ERR_clear_error();
+            if (callerError)
+                ERR_raise_data(ERR_LIB_USER, 1, "the caller's own error");
+            const auto before = ErrorQueueEnds();
+            ASSERT_EQ(before.first != 0, callerError);
+            HostCryptoManager manager(cipher, kPassPhrase);
+            manager.encrypt("text");
+            EXPECT_EQ(ErrorQueueEnds(), before) << "after encrypt";
+            manager.decrypt(cipher == std::string(kCipher) ? stored : "dGV4dA==");
+            EXPECT_EQ(ErrorQueueEnds(), before) << "after decrypt";
+        }
+    }
+    ERR_clear_error();
+}
+
+// A failed or refused cipher leaves no OpenSSL error behind to show up in
+// the log line of a later, unrelated failure.
+TEST_F(CryptoManager, LaterLogLinesCarryNoEarlierCipherError)
+{
+    ERR_clear_error();
+    HostCryptoManager unrelated(kCipher, kPassPhrase);
+    ASSERT_EQ(unrelated.decrypt("QUJD"), "");
+    const std::vector<std::string> alone = m_log->Texts();
+    ASSERT_EQ(alone.size(), 1u);
+    for (const char* cipher : {"no-such-cipher", "bf-cbc", "seed-cbc", "aes-128-gcm", "aes-256-ctr"})
+    {
+        SCOPED_TRACE(cipher);
+        HostCryptoManager refused(cipher, kPassPhrase);
+        refused.encrypt("text");
+        refused.decrypt("dGV4dA==");
+        m_log->Clear();
+        EXPECT_EQ(unrelated.decrypt("QUJD"), "");
+        EXPECT_EQ(m_log->Texts(), alone);
     }
 }

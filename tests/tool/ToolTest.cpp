@@ -442,6 +442,32 @@ TEST(Tool, CipherKeepsStandardInputByteForByte)
     }
 }
 
+// The format gives every text under one pass phrase the same key and IV, and
+// the help says so; a key-stream cipher then refuses to encrypt, saying why,
+// and still decrypts what it wrote before.
+TEST(Tool, CipherStatesItsFormatAndKeyStreamModesOnlyDecrypt)
+{
+    const CommandResult help = Tool({"cipher", "--help"});
+    ASSERT_EQ(help.m_iStatus, 0);
+    for (const char* statement : {"the library's own, not that of openssl enc", "with no salt", "deterministic",
+                                  "same TEXT under the same", "There is no integrity check", "they only decrypt"})
+        EXPECT_NE(help.m_sOut.find(statement), std::string::npos) << statement;
+
+    const std::map<std::string, std::string> env = {{"VELCORE_PASSPHRASE", "workshop pass phrase"}};
+    const CommandResult refused = Tool({"cipher", "encrypt", "--cipher", "aes-256-ctr", "two texts"}, "", env);
+    ExpectOneErrorLine(refused);
+    EXPECT_EQ(refused.m_sOut, "");
+    EXPECT_NE(refused.m_sErr.find("'aes-256-ctr': Invalid argument: Cipher aes-256-ctr makes a key stream"),
+              std::string::npos)
+        << refused.m_sErr;
+
+    // Written by the tool before key-stream ciphers were refused.
+    const CommandResult opened =
+        Tool({"cipher", "decrypt", "--cipher", "aes-256-ctr", "tFKNLsRtNNfLYHzrtw+ADJMzvOP5ela2HOUSZQ=="}, "", env);
+    EXPECT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+    EXPECT_EQ(opened.m_sOut, "stored VIN WF0XXXGCDX1234567");
+}
+
 // Each set loads, changes and replaces the whole file: without a lock held
 // from load to replace, parallel sets lose each other's changes.
 TEST(Tool, ParallelXPathSetsKeepEveryChange)
