@@ -34,12 +34,14 @@ public:
     /// MMI_BANNER.BANNER_<n>_TYPE / _SRC (n from 1) of the host application's
     /// configuration, then sets the initialized flag. The list is not emptied
     /// first: a second call appends the configured entries again. A count
-    /// that is not a number, or is above 1000, is logged and adds nothing.
+    /// that is not a number is logged and adds nothing; one above 1000 is
+    /// logged and adds the first 1000 entries.
     void Initialize();
 
     /// Appends {type, source, id}; false (and a log line) when an entry with
     /// that id exists, or when the id is a position written in decimal ("0",
-    /// "12"): it would share its record with the entry at that position.
+    /// "12") and an entry without id sits at that position or after it: that
+    /// entry's record is, or once entries before it go becomes, the id's.
     /// Nothing is published until the entry is read.
     bool AddItemById(const std::string& id, const std::string& type, const std::string& source);
     /// Removes the first entry with that id and its published record; false

@@ -89,10 +89,9 @@ public:
     /// Shows a wait pop-up naming the running sessions while the wait worker
     /// polls them every 200 ms; the worker releases the pop-up once all have
     /// ended. True when all ended; false when the technician cancelled (or no
-    /// display layer answered). A cancel and the release are decided under
-    /// one lock: when the release was raised, the call returns true even if
-    /// the answer was a cancel; when the cancel won, no release is raised.
-    /// Returns only after the worker has ended, on
+    /// display layer answered), even when the sessions ended and the release
+    /// went out at that moment. Once a cancel has been taken in, no release
+    /// reaches the display layer. Returns only after the worker has ended, on
     /// every path, exceptions included. Throws the pool's exception, before
     /// any pop-up, when the default thread pool has no free thread.
     bool doActiveWaitOfRunningSessions(const std::string& currentSession, const std::vector<std::string>& running,
@@ -112,18 +111,17 @@ protected:
     /// none runs, unless the wait was cancelled meanwhile. 1 when all ended,
     /// 0 otherwise.
     int waitRunningSessionsImpl(const std::vector<std::string>& sessions);
-    /// The interpreter's side of the decision: clears the keep-waiting flag
-    /// unless the worker has already decided to release. True when the cancel
-    /// won.
-    bool cancelWait();
+    /// Stops the wait: clears the keep-waiting flag under the decision lock,
+    /// so that it lands before the worker's release or after it has been
+    /// delivered, never in between.
+    void cancelWait();
 
     Poco::ActiveMethod<int, std::vector<std::string>, C_MMIHandler> m_oWaitWorker;
     std::atomic<bool> m_bKeepWaiting;
     std::string m_sSessionName;
     C_ViewData m_oView;
-    /// Guards the decision between a cancel and the release of one wait.
+    /// Makes a cancel and the release of one wait exclude each other.
     Poco::FastMutex m_oWaitDecision;
-    bool m_bReleased;
 
 private:
     /// The step every back-navigation starts with: waits for those of the

@@ -48,7 +48,7 @@ const long k_lWatcherSettleMs = 200;
 } // namespace
 
 C_MMIHandler::C_MMIHandler()
-    : m_oWaitWorker(this, &C_MMIHandler::waitRunningSessionsImpl), m_bKeepWaiting(true), m_bReleased(false)
+    : m_oWaitWorker(this, &C_MMIHandler::waitRunningSessionsImpl), m_bKeepWaiting(true)
 {
 }
 
@@ -56,8 +56,7 @@ C_MMIHandler::C_MMIHandler(const C_MMIHandler& other)
     : m_oWaitWorker(this, &C_MMIHandler::waitRunningSessionsImpl),
       m_bKeepWaiting(other.m_bKeepWaiting.load()),
       m_sSessionName(other.m_sSessionName),
-      m_oView(other.m_oView),
-      m_bReleased(false)
+      m_oView(other.m_oView)
 {
 }
 
@@ -293,7 +292,6 @@ bool C_MMIHandler::doActiveWaitOfRunningSessions(const std::string& currentSessi
                                                  bool cancellable)
 {
     m_bKeepWaiting = true;
-    m_bReleased = false;
     m_sSessionName = currentSession;
     m_oView = view;
     Poco::ActiveResult<int> worker = m_oWaitWorker(running);
@@ -316,22 +314,20 @@ bool C_MMIHandler::doActiveWaitOfRunningSessions(const std::string& currentSessi
         worker.wait();
         throw;
     }
-    // Closed by a release, or by an answer other than cancel while sessions
-    // still run: the worker goes on until all have ended. A cancel counts
-    // only when the worker has not decided to release.
+    // The technician's answer decides: a cancel gives false even when the
+    // sessions ended meanwhile. Closed by a release, or by an answer other
+    // than cancel while sessions still run: the worker goes on until all
+    // have ended.
     if (cancelled)
-        cancelled = cancelWait();
+        cancelWait();
     worker.wait();
     return !cancelled;
 }
 
-bool C_MMIHandler::cancelWait()
+void C_MMIHandler::cancelWait()
 {
     Poco::FastMutex::ScopedLock lock(m_oWaitDecision);
-    if (m_bReleased)
-        return false;
     m_bKeepWaiting = false;
-    return true;
 }
 
 void C_MMIHandler::buildWaitMessage(const std::string& currentSession, const std::vector<std::string>& running,
@@ -383,19 +379,18 @@ int C_MMIHandler::waitRunningSessionsImpl(const std::vector<std::string>& sessio
     // A release after a cancel would find no pop-up, and the display layer
     // would keep it for the next wait pop-up of the view and close that one
     // at once: only a wait still in force is released. The test of the flag
-    // and the decision to release are one step under the decision lock, so
-    // that a cancel lands either before (no release) or after (the release
-    // wins and the wait ends as completed).
-    bool release = false;
+    // and the release are one step under the decision lock, so a cancel is
+    // taken in either before (no release) or once the release has been
+    // delivered. The interpreter waits for this worker after a cancel in any
+    // case, so holding the lock through the delegates blocks it no longer.
     if (!stillRunning)
     {
         Poco::FastMutex::ScopedLock lock(m_oWaitDecision);
-        release = m_bReleased = m_bKeepWaiting.load();
-    }
-    if (release)
-    {
-        C_MMIHandlerReleaseMessageArg arg(m_oView);
-        s_ReleaseWaitToMMI.notify(this, arg);
+        if (m_bKeepWaiting)
+        {
+            C_MMIHandlerReleaseMessageArg arg(m_oView);
+            s_ReleaseWaitToMMI.notify(this, arg);
+        }
     }
     return stillRunning ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,9 +50,10 @@ std::string Decimal(int number)
 // configuration, and a huge count would exhaust the memory.
 const int kMaxConfiguredEntries = 1000;
 
-// The number of configured entries: MMI_BANNER.BANNER_ITEM_COUNT, 0 when it
-// is missing. A count that is not a number or is above the bound is logged
-// and gives 0, so that the banner still starts.
+// The number of configured entries to read: MMI_BANNER.BANNER_ITEM_COUNT, 0
+// when it is missing. A count that is not a number is logged and gives 0, so
+// that the banner still starts; one above the bound is logged and gives the
+// bound: the entries after it are left out.
 int ConfiguredCount(const Poco::Util::AbstractConfiguration& config)
 {
     const char* const key = "MMI_BANNER.BANNER_ITEM_COUNT";
@@ -69,19 +71,38 @@ int ConfiguredCount(const Poco::Util::AbstractConfiguration& config)
     if (count > kMaxConfiguredEntries)
     {
         DebugStream::acqFlux(nullptr) << "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[" << count
-                                      << "] is above " << kMaxConfiguredEntries << dbgstrm_endl;
-        return 0;
+                                      << "] is above " << kMaxConfiguredEntries << " : items after "
+                                      << kMaxConfiguredEntries << " not configured" << dbgstrm_endl;
+        return kMaxConfiguredEntries;
     }
     return count;
 }
 
 // Whether id reads as the key of an entry without id: a position written in
-// decimal. Such an id would share its published record with that entry.
+// decimal, without leading zeros.
 bool IsPositionKey(const std::string& id)
 {
     if (id.empty() || (id[0] == '0' && id.size() > 1))
         return false;
     return std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether an entry with this id would share its published record with an
+// entry without id: one at the position the id names, or after it, since
+// removals of entries before it move it down to that position. Entries are
+// only appended, so none before the position ever moves up to it.
+bool CollidesWithPositionKey(const std::string& id, const std::vector<S_BannerItem>& items)
+{
+    // An id longer than the list's size in decimal names no position in it,
+    // and the shorter ones fit the number type.
+    if (!IsPositionKey(id) || id.size() > std::to_string(items.size()).size())
+        return false;
+    for (std::size_t i = std::stoul(id); i < items.size(); ++i)
+    {
+        if (items[i].m_sId.empty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -127,7 +148,7 @@ void C_BannerManager::Initialize()
 bool C_BannerManager::AddItemById(const std::string& id, const std::string& type, const std::string& source)
 {
     Poco::Mutex::ScopedLock lock(m_oMutex);
-    if (IsPositionKey(id))
+    if (CollidesWithPositionKey(id, m_vItems))
     {
         DebugStream::acqFlux(nullptr) << "[C_BannerManager::AddItem] Error : Item[" << id
                                       << "] is the key of the entry at that position" << dbgstrm_endl;

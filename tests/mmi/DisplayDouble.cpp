@@ -47,6 +47,12 @@ void DisplayDouble::OnWaitOpening(std::function<void()> action)
     m_onWaitOpening = std::move(action);
 }
 
+void DisplayDouble::CancelAtNextRelease()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bCancelAtNextRelease = true;
+}
+
 bool DisplayDouble::AnswerWait(Button answer, std::chrono::milliseconds within)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -167,10 +173,21 @@ void DisplayDouble::onRelease(const void* sender, C_MMIHandlerReleaseMessageArg&
     m_releases.push_back(ReceivedRelease{sender, view, std::this_thread::get_id(),
                                          poco != nullptr ? poco->getName() : std::string(),
                                          std::chrono::steady_clock::now()});
-    if (m_bWaitOpen && m_sOpenWaitView == view)
+    const bool open = m_bWaitOpen && m_sOpenWaitView == view;
+    if (open && m_bCancelAtNextRelease)
+    {
+        m_bCancelAtNextRelease = false;
+        m_bWaitAnswered = true;
+        m_eWaitAnswer = C_MMIHandlerMessageArg::E_POPUP_BUTTON_CANCEL;
+    }
+    else if (open)
+    {
         m_bWaitReleased = true;
+    }
     else
+    {
         ++m_keptReleases[view];
+    }
     m_changed.notify_all();
 }
 

@@ -69,6 +69,10 @@ public:
     // Runs on the raising thread when a wait pop-up is about to open, before
     // a kept release is looked at.
     void OnWaitOpening(std::function<void()> action);
+    // The technician presses cancel at the very moment the next release
+    // reaches the open wait pop-up: the pop-up closes with cancel, and the
+    // release is spent on it (it is not kept for a later pop-up).
+    void CancelAtNextRelease();
 
     // The technician closes the wait pop-up that shows, from any thread.
     // False when none showed within the time.
@@ -100,6 +104,7 @@ private:
     bool m_bWaitOpen = false;
     bool m_bWaitReleased = false;
     bool m_bWaitAnswered = false;
+    bool m_bCancelAtNextRelease = false;
     Button m_eWaitAnswer = C_MMIHandlerMessageArg::E_POPUP_BUTTON_CANCEL;
     std::vector<ShownMessage> m_messages;
     std::vector<ShownList> m_lists;

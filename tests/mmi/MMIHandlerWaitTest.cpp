@@ -284,67 +284,37 @@ TEST_F(MMIHandlerWait, SessionsEndingAfterACancelRaiseNoRelease)
     EXPECT_TRUE(display.Releases().empty());
 }
 
-// A handler whose keep-waiting flag a test can read.
-class FlagHandler : public C_MMIHandler
+// The technician presses cancel at the very moment the release reaches the
+// wait pop-up: the answer decides, so the move does not go ahead. The release
+// was spent on the pop-up it met, so the next wait pop-up of the view stays
+// open until its own session ends.
+TEST_F(MMIHandlerWait, ACancelAtTheMomentOfTheReleaseRefusesTheMove)
 {
-public:
-    bool KeepWaiting() const { return m_bKeepWaiting; }
-};
-
-// The technician who presses cancel at the very moment the release goes
-// out: subscribed before the display layer, it runs first inside the
-// release, answers the open pop-up with cancel, and lets the release go on
-// once the handler has taken the answer in (or after a second).
-class CancelDuringRelease
-{
-public:
-    explicit CancelDuringRelease(const FlagHandler& handler) : m_handler(handler)
-    {
-        C_MMIHandler::s_ReleaseWaitToMMI += Poco::delegate(this, &CancelDuringRelease::onRelease);
-    }
-    ~CancelDuringRelease()
-    {
-        C_MMIHandler::s_ReleaseWaitToMMI -= Poco::delegate(this, &CancelDuringRelease::onRelease);
-    }
-
-private:
-public:
-    // The display whose pop-up it answers, subscribed after it.
-    DisplayDouble* m_pDisplay = nullptr;
-
-private:
-    void onRelease(const void*, C_MMIHandlerReleaseMessageArg&)
-    {
-        m_pDisplay->AnswerWait(Arg::E_POPUP_BUTTON_CANCEL, std::chrono::seconds(1));
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
-        while (m_handler.KeepWaiting() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    const FlagHandler& m_handler;
-};
-
-// A cancel that reaches the handler after the worker decided to release
-// loses: the release went out, so the wait ends as completed. Never both a
-// release and a cancelled wait.
-TEST_F(MMIHandlerWait, ACancelRacingTheReleaseLetsExactlyOneWin)
-{
-    FlagHandler handler;
-    // The technician's delegate runs before the display's.
-    CancelDuringRelease technician(handler);
     DisplayDouble display;
-    technician.m_pDisplay = &display;
-    InterpreterThread interpreter([&handler] {
-        C_ViewData view("MAIN", 4);
-        return handler.doActiveWaitOfRunningSessions("S1", {"A"}, view, true);
-    });
+    display.CancelAtNextRelease();
+    Contexts contexts;
+    Fill(contexts.history, {Screen(), Opened("A")});
+    InterpreterThread back([&contexts] { return contexts.env.onBack_try(); });
     ASSERT_TRUE(display.WaitUntilWaitShown());
     End({"A"});
-    ASSERT_TRUE(Returns(interpreter, &display));
+    ASSERT_TRUE(Returns(back, &display));
+    EXPECT_FALSE(back.Result()) << "the technician cancelled, yet the move went ahead";
     ASSERT_EQ(display.Messages().size(), 1u);
-    EXPECT_EQ(display.Messages()[0].m_eAnswer, Arg::E_POPUP_BUTTON_CANCEL) << "the technician did cancel";
+    EXPECT_EQ(display.Messages()[0].m_eAnswer, Arg::E_POPUP_BUTTON_CANCEL);
     EXPECT_EQ(display.Releases().size(), 1u);
-    EXPECT_TRUE(interpreter.Result()) << "a release went out, yet the wait counted as cancelled";
+    EXPECT_EQ(display.KeptReleases(), 0u);
+
+    InterpreterThread next([] {
+        C_MMIHandler handler;
+        C_ViewData view("MAIN", 4);
+        return handler.doActiveWaitOfRunningSessions("S1", {"B"}, view, true);
+    });
+    ASSERT_TRUE(display.WaitUntilWaitShown()) << "the next pop-up closed at once";
+    EXPECT_FALSE(next.Finished(k_oSettle)) << "returned while B runs";
+    End({"B"});
+    ASSERT_TRUE(Returns(next, &display));
+    EXPECT_TRUE(next.Result());
+    EXPECT_EQ(display.Releases().size(), 2u);
 }
 
 TEST_F(MMIHandlerWait, ACopiedOrAssignedHandlerWaitsOnItsOwnWorker)

@@ -275,55 +275,118 @@ TEST_F(BannerTest, AddItemByIdRefusesAnIdInUse)
     EXPECT_EQ(app().GetBannerCount(), 0u) << "adding publishes nothing";
 }
 
-// An id that reads as a position would share the published record of the
-// entry without id at that position, and removing one would delete the
-// other's record.
-TEST_F(BannerTest, AnIdThatReadsAsAPositionIsRefused)
-{
-    Configure({{"VEHICLE_SERIAL", "configured"}});
-    for (const char* id : {"0", "1", "12"})
-        EXPECT_FALSE(banner.AddItemById(id, "VEHICLE_SERIAL", "added")) << id;
-    for (const char* id : {"00", "-1", "0x", "v0"})
-        EXPECT_TRUE(banner.AddItemById(id, "VEHICLE_SERIAL", "added")) << id;
-    EXPECT_EQ(m_pLog->TextsFrom(""),
-              (Lines{"[C_BannerManager::AddItem] Error : Item[0] is the key of the entry at that position",
-                     "[C_BannerManager::AddItem] Error : Item[1] is the key of the entry at that position",
-                     "[C_BannerManager::AddItem] Error : Item[12] is the key of the entry at that position"}));
-
-    banner.updateBannerData(ctx.env);
-    EXPECT_EQ(Record("0").m_sValue, "configured");
-    EXPECT_EQ(Record("00").m_sValue, "added");
-    EXPECT_TRUE(banner.RemoveItemById("00", ctx.env));
-    EXPECT_EQ(Record("0").m_sValue, "configured") << "the configured entry keeps its record";
-}
-
-// A count that is not a number or is huge neither throws nor exhausts the
-// memory: it is logged and adds no entry.
-TEST_F(BannerTest, ACountThatIsNotANumberOrAboveTheBoundAddsNothing)
+// An id that reads as a position ("0", "12") would share its published
+// record with an entry without id at that position, and removing one would
+// delete the other's record. Entries are only appended, so an entry without
+// id comes to a position by removals before it, from a later one: the id is
+// refused where such an entry sits at its position or after it. Any other id
+// is an id, digits or not.
+TEST_F(BannerTest, AnIdIsRefusedOnlyWhereAnEntryWithoutIdHasOrMayTakeItsKey)
 {
     const struct
     {
-        const char* count;
-        const char* line;
+        const char* label;
+        std::function<void()> build;
+        Lines refused;
+        Lines accepted;
     } cases[] = {
-        {"two", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[two] is not a number"},
-        {"99999999999", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[99999999999] is not a number"},
-        {"1001", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[1001] is above 1000"},
-        {"2147483647", "[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[2147483647] is above 1000"},
+        {"an empty list", [] {}, {}, {"7", "42", "2024", "0", "99999999999999999999"}},
+        {"one configured entry", [&] { Configure({{"VEHICLE_SERIAL", ""}}); }, {"0"},
+         {"1", "12", "00", "-1", "0x", "v0"}},
+        // [lead, configured]: the configured entry takes key 0 once lead goes.
+        {"an entry with an id, then a configured one",
+         [&] {
+             ASSERT_TRUE(banner.AddItemById("lead", "VEHICLE_SERIAL", ""));
+             Configure({{"VEHICLE_SERIAL", ""}});
+         },
+         {"0", "1"}, {"2", "3"}},
+        // [configured, a, configured]: the second takes key 1 once a goes.
+        {"configured entries around an entry with an id",
+         [&] {
+             Configure({{"VEHICLE_SERIAL", ""}});
+             ASSERT_TRUE(banner.AddItemById("a", "VEHICLE_SERIAL", ""));
+             Configure({{"VEHICLE_SERIAL", ""}});
+         },
+         {"0", "1", "2"}, {"3"}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.label);
+        Empty();
+        c.build();
         m_pLog->Clear();
-        velcore_test::BannerConfiguration configuration({{"VEHICLE_NAME", ""}}, c.count);
+        Lines logged;
+        for (const std::string& id : c.refused)
+        {
+            EXPECT_FALSE(banner.AddItemById(id, "VEHICLE_SERIAL", "added")) << id;
+            logged.push_back("[C_BannerManager::AddItem] Error : Item[" + id +
+                             "] is the key of the entry at that position");
+        }
+        for (const std::string& id : c.accepted)
+            EXPECT_TRUE(banner.AddItemById(id, "VEHICLE_SERIAL", "added")) << id;
+        EXPECT_EQ(m_pLog->TextsFrom(""), logged);
+    }
+
+    // An accepted id keeps its own record, apart from the position keys.
+    Empty();
+    Configure({{"VEHICLE_SERIAL", "configured"}});
+    ASSERT_TRUE(banner.AddItemById("1", "VEHICLE_SERIAL", "added"));
+    banner.updateBannerData(ctx.env);
+    EXPECT_EQ(app().GetBannerKeys("MAIN"), (Keys{"0", "1"}));
+    EXPECT_EQ(Record("0").m_sValue, "configured");
+    EXPECT_EQ(Record("1").m_sValue, "added");
+    EXPECT_TRUE(banner.RemoveItemById("1", ctx.env));
+    EXPECT_EQ(Record("0").m_sValue, "configured") << "the configured entry keeps its record";
+    EXPECT_EQ(app().GetBannerKeys("MAIN"), (Keys{"0"}));
+}
+
+// A count that is not a number neither throws nor adds an entry: it is
+// logged.
+TEST_F(BannerTest, ACountThatIsNotANumberAddsNothing)
+{
+    for (const char* count : {"two", "99999999999"})
+    {
+        SCOPED_TRACE(count);
+        m_pLog->Clear();
+        velcore_test::BannerConfiguration configuration({{"VEHICLE_NAME", ""}}, count);
         EXPECT_NO_THROW(banner.Initialize());
         EXPECT_TRUE(banner.IsInitialized());
         EXPECT_EQ(banner.GetItemCount(ctx.env), 0);
-        EXPECT_EQ(m_pLog->TextsFrom(""), Lines{c.line});
+        EXPECT_EQ(m_pLog->TextsFrom(""),
+                  Lines{"[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[" + std::string(count) +
+                        "] is not a number"});
     }
-    velcore_test::BannerConfiguration configuration({{"VEHICLE_NAME", ""}}, "1000");
-    banner.Initialize();
-    EXPECT_EQ(banner.GetItemCount(ctx.env), 1000) << "the bound itself is taken";
+}
+
+// A count above the bound would exhaust the memory: the entries up to the
+// bound are configured, and the rest is logged as left out.
+TEST_F(BannerTest, ACountAboveTheBoundConfiguresTheEntriesUpToIt)
+{
+    velcore_test::BannerEntries entries;
+    for (int n = 1; n <= 1001; ++n)
+        entries.emplace_back("VEHICLE_SERIAL", "entry " + std::to_string(n));
+    for (const char* count : {"1000", "1001", "2147483647"})
+    {
+        SCOPED_TRACE(count);
+        Empty();
+        m_pLog->Clear();
+        velcore_test::BannerConfiguration configuration(entries, count);
+        EXPECT_NO_THROW(banner.Initialize());
+        EXPECT_TRUE(banner.IsInitialized());
+        ASSERT_EQ(banner.GetItemCount(ctx.env), 1000);
+        for (int index : {0, 999})
+        {
+            std::string name;
+            std::string value;
+            banner.GetItemAt(index, name, value, ctx.env);
+            EXPECT_EQ(value, "entry " + std::to_string(index + 1));
+        }
+        const Lines logged = std::string(count) == "1000"
+                                 ? Lines{}
+                                 : Lines{"[C_BannerManager::Initialize] Error : BANNER_ITEM_COUNT[" +
+                                         std::string(count) + "] is above 1000 : items after 1000 not configured"};
+        EXPECT_EQ(m_pLog->TextsFrom(""), logged);
+    }
 }
 
 TEST_F(BannerTest, RemoveItemByIdOutcomes)
