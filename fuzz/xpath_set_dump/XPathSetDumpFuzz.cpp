@@ -2,9 +2,11 @@
 // Dump and load again. Input: the XPath expression, a line feed, the value,
 // a line feed, then the document. Whatever SetData takes, Dump writes a
 // file that loads; the node the expression selected reads back the value
-// set; and a second Dump of the reloaded file writes the same bytes, but for
-// blank space between tags. A text node set to blank space may vanish
-// instead: load drops ignorable blanks.
+// set (a comment, processing instruction or CDATA section as XML reads its
+// unescaped content: line ends made line feeds, and for a processing
+// instruction without its leading blanks); and a second Dump of the reloaded
+// file writes the same bytes, but for blank space between tags. A text node
+// set to blank space may vanish instead: load drops ignorable blanks.
 #include <velcore/C_FileConfig.h>
 
 #include "common/FuzzSupport.h"
@@ -59,11 +61,30 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
+// What a parser reads back from a node of type written with text: content
+// that is written unescaped has its carriage returns, alone or before a line
+// feed, read as line feeds; a processing instruction loses its leading
+// blanks.
+std::string ReadBackAs(xmlElementType type, const std::string& text)
+{
+    if (type != XML_COMMENT_NODE && type != XML_PI_NODE && type != XML_CDATA_SECTION_NODE)
+        return text;
+    std::string read;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r')
+            read += text[i];
+        else if (i + 1 == text.size() || text[i + 1] != '\n')
+            read += '\n';
+    if (type == XML_PI_NODE)
+        read.erase(0, read.find_first_not_of(" \t\n"));
+    return read;
+}
+
 // Whether xpath selects exactly one node in document, as load parses it.
 // unique receives a path that selects that node alone (xmlGetNodePath's,
 // when it selects the node again: it cuts long names), or stays empty;
-// isText tells whether the node is a text node.
-bool SelectsOne(const std::string& path, const std::string& xpath, std::string& unique, bool& isText)
+// type receives the node's type.
+bool SelectsOne(const std::string& path, const std::string& xpath, std::string& unique, xmlElementType& type)
 {
     xmlKeepBlanksDefault(0);
     xmlDoc* document = xmlParseFile(path.c_str());
@@ -86,7 +107,7 @@ bool SelectsOne(const std::string& path, const std::string& xpath, std::string& 
         if (xmlNode* node = evaluate(xpath))
         {
             one = true;
-            isText = node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
+            type = node->type;
             if (xmlChar* name = xmlGetNodePath(node))
             {
                 const std::string candidate = reinterpret_cast<const char*>(name);
@@ -126,9 +147,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     C_FileConfig& config = C_FileConfig::GetInstance();
     if (!config.load(g_sInput))
         return 0;
-    bool isText = false;
+    xmlElementType type = XML_ELEMENT_NODE;
     std::string unique;
-    const bool one = SelectsOne(g_sInput, xpath, unique, isText);
+    const bool one = SelectsOne(g_sInput, xpath, unique, type);
+    const bool isText = type == XML_TEXT_NODE || type == XML_CDATA_SECTION_NODE;
     if (!config.SetData(xpath, value))
         return 0;
     if (!one)
@@ -141,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool found = !unique.empty() && config.GetData(unique, read);
     if (isText && IsBlank(value) && !found)
         return 0;
-    if (!unique.empty() && (!found || read != value))
+    if (!unique.empty() && (!found || read != ReadBackAs(type, value)))
         Finding("the node does not read back the value set");
     if (!config.Dump(g_sSecond))
         Finding("the reloaded document cannot be dumped");

@@ -55,11 +55,15 @@ public:
     /// with the text value, taken literally (markup characters are kept as
     /// text). Fails when xpath selects no node or several, a node without
     /// content (a document, a namespace), when value is not UTF-8 text
-    /// that XML allows, or when it would not read back from the file that
-    /// Dump writes: for a comment a value holding "--", ending in "-" or
-    /// holding a carriage return; for a processing instruction one holding
-    /// "?>", starting with blank space or holding a carriage return; for a
-    /// CDATA section one holding "]]>" or a carriage return.
+    /// that XML allows, or when it would break the file that Dump writes:
+    /// for a comment a value holding "--" or ending in "-", for a
+    /// processing instruction one holding "?>", for a CDATA section one
+    /// holding "]]>". Elements and attributes keep carriage returns (Dump
+    /// writes them as character references). Comments, processing
+    /// instructions and CDATA sections cannot hold those, so they take the
+    /// value as a parser reads it back: each carriage return line feed pair
+    /// and each lone carriage return become a line feed, and a processing
+    /// instruction drops its leading blank space.
     bool SetData(const std::string& xpath, const std::string& value);
     bool SetANSIData(const std::string& xpath, const std::string& value);
 

@@ -71,17 +71,18 @@ public:
     /// with the text value: an element's children give way to one text
     /// node, an attribute takes value as its value. Fails when path lists
     /// no node or several, or value is not UTF-8 text that XML allows, or
-    /// for an element a value holding a carriage return, which the writer
-    /// of Dump cannot write so that it reads back.
+    /// it would break the file that Dump writes, as C_FileConfig::SetData
+    /// says; comments, processing instructions and CDATA sections take it
+    /// as a parser reads it back, as there.
     bool SetData(const std::string& path, const std::string& value);
     bool SetANSIData(const std::string& path, const std::string& value);
 
     /// Writes the document as UTF-8 XML to path, through a temporary file
     /// beside it, as C_FileConfig::Dump does (owner-only while written,
     /// parsed back, owner and permissions kept, links written through,
-    /// anything but a regular file left alone). A document holding a
-    /// carriage return in a text is not written. Returns whether the file
-    /// was written.
+    /// anything but a regular file left alone). Carriage returns in texts
+    /// and attributes are written as character references, so they read
+    /// back. Returns whether the file was written.
     bool Dump(const std::string& path);
 
 protected:

@@ -147,21 +147,23 @@ bool HasSettableContent(const xmlNode& node)
     }
 }
 
-// Whether text, as the node's new content, is written out so that it reads
-// back the same; comments, processing instructions and CDATA sections are
-// written unescaped.
-bool FitsNode(const xmlNode& node, const std::string& text)
+// Whether the node's content is written out unescaped (a comment, a
+// processing instruction, a CDATA section), and as which kind.
+bool IsRawContentNode(const xmlNode& node, velcore::RawContentKind& kind)
 {
     switch (node.type)
     {
     case XML_COMMENT_NODE:
-        return velcore::FitsRawContent(velcore::RawContentKind::Comment, text);
-    case XML_PI_NODE:
-        return velcore::FitsRawContent(velcore::RawContentKind::ProcessingInstruction, text);
-    case XML_CDATA_SECTION_NODE:
-        return velcore::FitsRawContent(velcore::RawContentKind::CData, text);
-    default:
+        kind = velcore::RawContentKind::Comment;
         return true;
+    case XML_PI_NODE:
+        kind = velcore::RawContentKind::ProcessingInstruction;
+        return true;
+    case XML_CDATA_SECTION_NODE:
+        kind = velcore::RawContentKind::CData;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -392,12 +394,20 @@ bool C_FileConfig::SetData(const std::string& xpath, const std::string& value)
         return false;
     }
     xmlNode* node = result->nodesetval->nodeTab[0];
-    if (!FitsNode(*node, value))
+    // Content written unescaped is kept as a parser reads it back from the
+    // file, so the document in memory and the one Dump writes agree.
+    std::string text = value;
+    velcore::RawContentKind kind;
+    if (IsRawContentNode(*node, kind))
     {
-        LogDefault("SetData: XPath error: value cannot be written in this node\n");
-        return false;
+        text = velcore::RawContentAsRead(kind, value);
+        if (!velcore::FitsRawContent(kind, text))
+        {
+            LogDefault("SetData: XPath error: value cannot be written in this node\n");
+            return false;
+        }
     }
-    if (!SetNodeText(node, value))
+    if (!SetNodeText(node, text))
     {
         LogDefault("SetData: XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
         return false;

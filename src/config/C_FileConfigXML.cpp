@@ -1,5 +1,6 @@
 #include <velcore/C_FileConfigXML.h>
 
+#include "config/DomDocumentWriter.h"
 #include "config/DomTextParser.h"
 #include "config/NodePathList.h"
 #include "config/ReplaceFileContent.h"
@@ -10,20 +11,14 @@
 
 #include <Poco/AutoPtr.h>
 #include <Poco/DOM/Attr.h>
-#include <Poco/DOM/DOMWriter.h>
 #include <Poco/DOM/Document.h>
 #include <Poco/DOM/Node.h>
-#include <Poco/DOM/NodeFilter.h>
-#include <Poco/DOM/NodeIterator.h>
 #include <Poco/DOM/Text.h>
 #include <Poco/Exception.h>
 #include <Poco/FileStream.h>
 #include <Poco/NumberParser.h>
 #include <Poco/SAX/InputSource.h>
 #include <Poco/SAX/SAXParser.h>
-#include <Poco/XML/XMLWriter.h>
-
-#include <sstream>
 
 namespace {
 
@@ -46,25 +41,23 @@ std::string NoResult(const char* operation, const std::string& path)
     return std::string("C_FileConfigXML::") + operation + ": no result for XPathRequest \"" + path + "\"";
 }
 
-// Whether text, as the node's new content, is written out so that it reads
-// back the same; comments, processing instructions and CDATA sections are
-// written unescaped, and the writer leaves a carriage return in element
-// text as it is, which a parser reads as a line feed.
-bool FitsNode(const Node& node, const std::string& text)
+// Whether the node's content is written out unescaped (a comment, a
+// processing instruction, a CDATA section), and as which kind.
+bool IsRawContentNode(const Node& node, velcore::RawContentKind& kind)
 {
     switch (node.nodeType())
     {
-    case Node::ELEMENT_NODE:
-    case Node::TEXT_NODE:
-        return text.find('\r') == std::string::npos;
     case Node::COMMENT_NODE:
-        return velcore::FitsRawContent(velcore::RawContentKind::Comment, text);
-    case Node::PROCESSING_INSTRUCTION_NODE:
-        return velcore::FitsRawContent(velcore::RawContentKind::ProcessingInstruction, text);
-    case Node::CDATA_SECTION_NODE:
-        return velcore::FitsRawContent(velcore::RawContentKind::CData, text);
-    default:
+        kind = velcore::RawContentKind::Comment;
         return true;
+    case Node::PROCESSING_INSTRUCTION_NODE:
+        kind = velcore::RawContentKind::ProcessingInstruction;
+        return true;
+    case Node::CDATA_SECTION_NODE:
+        kind = velcore::RawContentKind::CData;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -84,17 +77,6 @@ bool LoadsBack(const std::string& path)
     {
         return false;
     }
-}
-
-// Whether a text of the document holds a carriage return (loaded as
-// "&#13;"), which the writer would write as it is.
-bool HoldsCarriageReturnText(Node& document)
-{
-    Poco::XML::NodeIterator texts(&document, Poco::XML::NodeFilter::SHOW_TEXT);
-    while (Node* text = texts.nextNode())
-        if (text->getNodeValue().find('\r') != std::string::npos)
-            return true;
-    return false;
 }
 
 // Replaces the node's content with text; false for a node without one.
@@ -314,12 +296,21 @@ bool C_FileConfigXML::SetData(const std::string& path, const std::string& value)
         return false;
     }
     const std::vector<Node*> nodes = velcore::ListNodesByPath(*m_pDocument, path);
-    if (nodes.size() == 1 && !FitsNode(*nodes.front(), value))
+    // Content written unescaped is kept as a parser reads it back from the
+    // file, so the document in memory and the one Dump writes agree.
+    std::string text = value;
+    velcore::RawContentKind kind;
+    if (nodes.size() == 1 && IsRawContentNode(*nodes.front(), kind))
     {
-        LogDefault("C_FileConfigXML::SetData: value cannot be written in the node of XPathRequest \"" + path + "\"");
-        return false;
+        text = velcore::RawContentAsRead(kind, value);
+        if (!velcore::FitsRawContent(kind, text))
+        {
+            LogDefault("C_FileConfigXML::SetData: value cannot be written in the node of XPathRequest \"" + path +
+                       "\"");
+            return false;
+        }
     }
-    if (nodes.size() != 1 || !SetNodeText(*nodes.front(), value))
+    if (nodes.size() != 1 || !SetNodeText(*nodes.front(), text))
     {
         LogDefault("C_FileConfigXML::SetData: no single node for XPathRequest \"" + path + "\"");
         return false;
@@ -336,18 +327,8 @@ bool C_FileConfigXML::Dump(const std::string& path)
 {
     if (!isLoaded())
         return false;
-    if (HoldsCarriageReturnText(*m_pDocument))
-    {
-        LogDefault("C_FileConfigXML::Dump: the document holds a carriage return in a text, which would read back "
-                   "as a line feed; \"" + path + "\" is left as it was");
-        return false;
-    }
-    std::ostringstream text;
-    Poco::XML::DOMWriter writer;
-    writer.setNewLine(Poco::XML::XMLWriter::NEWLINE_LF);
-    writer.setOptions(Poco::XML::XMLWriter::WRITE_XML_DECLARATION);
-    writer.writeNode(text, m_pDocument);
-    switch (velcore::ReplaceFileContent(path, text.str(), &LoadsBack))
+    const std::string text = velcore::WriteDomDocument(*m_pDocument);
+    switch (velcore::ReplaceFileContent(path, text, &LoadsBack))
     {
     case velcore::ReplaceOutcome::Replaced:
         return true;

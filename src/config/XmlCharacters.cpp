@@ -70,15 +70,29 @@ bool FitsRawContent(RawContentKind kind, const std::string& text)
     switch (kind)
     {
     case RawContentKind::Comment:
-        return text.find("--") == std::string::npos && (text.empty() || text.back() != '-') &&
-               text.find('\r') == std::string::npos;
+        return text.find("--") == std::string::npos && (text.empty() || text.back() != '-');
     case RawContentKind::ProcessingInstruction:
-        return text.find("?>") == std::string::npos && text.find('\r') == std::string::npos &&
-               (text.empty() || (text[0] != ' ' && text[0] != '\t' && text[0] != '\n'));
+        return text.find("?>") == std::string::npos;
     case RawContentKind::CData:
-        return text.find("]]>") == std::string::npos && text.find('\r') == std::string::npos;
+        return text.find("]]>") == std::string::npos;
     }
     return false;
+}
+
+std::string RawContentAsRead(RawContentKind kind, const std::string& text)
+{
+    std::string read;
+    read.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != '\r')
+            read += text[i];
+        else if (i + 1 == text.size() || text[i + 1] != '\n')
+            read += '\n';
+    }
+    if (kind == RawContentKind::ProcessingInstruction)
+        read.erase(0, read.find_first_not_of(" \t\n"));
+    return read;
 }
 
 } // namespace velcore

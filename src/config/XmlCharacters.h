@@ -18,14 +18,18 @@ enum class RawContentKind
     CData,
 };
 
-// Whether text, written as the content of such a node, reads back as that
-// same content: a comment holds no "--" and does not end in "-" (and holds no
-// carriage return, which a parser reads as a line feed); a processing
-// instruction holds no "?>", does not start with blank space (a parser skips
-// it) and holds no carriage return; a CDATA section holds no "]]>" and no
-// carriage return. Anything
-// else would end the node early, inject markup or give a file that no
-// longer loads.
+// Whether text, written unescaped as the content of such a node, leaves
+// the node whole: a comment holds no "--" and does not end in "-", a
+// processing instruction holds no "?>", a CDATA section holds no "]]>".
+// Anything else would end the node early, inject markup or give a file that
+// no longer loads.
 bool FitsRawContent(RawContentKind kind, const std::string& text);
+
+// The content a parser reads back from such a node written with text:
+// XML's end-of-line rule makes each carriage return line feed pair and each
+// lone carriage return a line feed (character references are not read
+// there), and a processing instruction loses the blank space that starts
+// it, which parts it from its target.
+std::string RawContentAsRead(RawContentKind kind, const std::string& text);
 
 } // namespace velcore

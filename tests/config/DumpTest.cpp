@@ -161,7 +161,7 @@ TEST(Dump, WritesThroughLinksAndLeavesWhatIsNotAFile)
 // Comments, processing instructions and CDATA sections are written as they
 // are: a value that would end them early is refused, so a dump never
 // injects markup or writes a file that does not load.
-TEST(Dump, SetDataRefusesRawContentThatWouldNotReadBack)
+TEST(Dump, SetDataRefusesRawContentThatWouldBreakTheFile)
 {
     TempDir dir;
     const std::string path = dir.File("cfg.xml");
@@ -175,9 +175,7 @@ TEST(Dump, SetDataRefusesRawContentThatWouldNotReadBack)
     const Case refused[] = {
         {"/cfg/comment()", "a--b"},
         {"/cfg/comment()", "ends in -"},
-        {"/cfg/comment()", "a\rb"},
         {"/cfg/processing-instruction()", "x?><admin>yes</admin><?y"},
-        {"/cfg/processing-instruction()", " leading blank"},
         {"/cfg/v/text()", "a]]>b"},
     };
     for (const Case& c : refused)
@@ -210,28 +208,95 @@ TEST(Dump, SetDataRefusesRawContentThatWouldNotReadBack)
     EXPECT_EQ(texts, (std::vector<std::string>{"a-b -> c", "x? >", "]] >"}));
 }
 
-// The DOM writer leaves a carriage return in text as it is, and a parser
-// reads it back as a line feed: such a value is refused, and a document
-// that holds one (loaded as "&#13;") is not dumped.
-TEST(Dump, DomTextKeepsItsCarriageReturnsOrIsNotWritten)
+// One configuration class, with its documents given as files.
+struct ConfigClass
 {
-    TempDir dir;
-    const std::string path = dir.File("cfg.xml");
-    WriteFile(path, "old");
-    C_FileConfigXML& config = C_FileConfigXML::GetInstance();
-    ASSERT_TRUE(config.load("<cfg><v k='1'>1</v></cfg>"));
-    EXPECT_FALSE(config.SetData("/cfg/v", "a\r\nb"));
-    EXPECT_TRUE(config.SetData("/cfg/v[@k]", "a\r\nb")) << "attributes are written with character references";
-    ASSERT_TRUE(config.Dump(path));
-    ASSERT_TRUE(config.load(ReadFile(path)));
-    std::string value;
-    EXPECT_TRUE(config.GetData("/cfg/v[@k]", value));
-    EXPECT_EQ(value, "a\r\nb");
+    const char* name;
+    std::function<bool(const std::string& path)> load;
+    std::function<bool(const std::string& at, const std::string& value)> set;
+    std::function<bool(const std::string& at, std::string& value)> get;
+    std::function<bool(const std::string& path)> dump;
+};
 
-    ASSERT_TRUE(config.load("<cfg><v>a&#13;b</v></cfg>"));
-    const std::string before = ReadFile(path);
-    EXPECT_FALSE(config.Dump(path));
-    EXPECT_EQ(ReadFile(path), before);
+ConfigClass XPathClass()
+{
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    return {"C_FileConfig", [&](const std::string& path) { return config.load(path); },
+            [&](const std::string& at, const std::string& value) { return config.SetData(at, value); },
+            [&](const std::string& at, std::string& value) { return config.GetData(at, value); },
+            [&](const std::string& path) { return config.Dump(path); }};
+}
+
+ConfigClass DomClass()
+{
+    C_FileConfigXML& config = C_FileConfigXML::GetInstance();
+    return {"C_FileConfigXML", [&](const std::string& path) { return config.load(ReadFile(path)); },
+            [&](const std::string& at, const std::string& value) { return config.SetData(at, value); },
+            [&](const std::string& at, std::string& value) { return config.GetData(at, value); },
+            [&](const std::string& path) { return config.Dump(path); }};
+}
+
+// Values with Windows line ends, as an edit box gives them, are taken, and
+// a document loaded with carriage returns (from character references) is
+// written. Where XML can escape a carriage return (element text, attributes)
+// it reads back exactly after Dump and a fresh load. Comments, processing
+// instructions and CDATA sections cannot hold one: they read back what XML's
+// end-of-line rule makes of it, a line feed, in memory as after the reload;
+// a processing instruction drops its leading blank.
+TEST(Dump, CarriageReturnsReadBackAsXmlKeepsThem)
+{
+    const char* const plain = "<cfg><v k='1'>1</v><!--note--><?tgt data?><c><![CDATA[c]]></c></cfg>";
+    // The CDATA section before the text, which the writer leaves as it is.
+    const char* const withReturns = "<cfg><v><![CDATA[<x>]]>a&#13;b&#xD;&#xA;c</v><w k='p&#13;q'/></cfg>";
+    struct Case
+    {
+        ConfigClass config;
+        const char* document;
+        const char* at;
+        const char* value; // null: read as loaded
+        std::string read;
+    };
+    const Case cases[] = {
+        {XPathClass(), plain, "/cfg/v", "a\r\nb", "a\r\nb"},
+        {XPathClass(), plain, "/cfg/v", "a\rb\r", "a\rb\r"},
+        {XPathClass(), plain, "/cfg/v/text()", "a\r\nb", "a\r\nb"},
+        {XPathClass(), plain, "/cfg/v/@k", "a\r\nb", "a\r\nb"},
+        {XPathClass(), plain, "/cfg/comment()", "a\r\nb", "a\nb"},
+        {XPathClass(), plain, "/cfg/comment()", "a\rb", "a\nb"},
+        {XPathClass(), plain, "/cfg/processing-instruction()", "a\r\nb", "a\nb"},
+        {XPathClass(), plain, "/cfg/processing-instruction()", "a\r", "a\n"},
+        {XPathClass(), plain, "/cfg/processing-instruction()", " x", "x"},
+        {XPathClass(), plain, "/cfg/processing-instruction()", "\r\n\t x y", "x y"},
+        {XPathClass(), plain, "/cfg/c/text()", "a\r\nb", "a\nb"},
+        {XPathClass(), plain, "/cfg/c/text()", "\r\r\n", "\n\n"},
+        {XPathClass(), withReturns, "/cfg/v", nullptr, "<x>a\rb\r\nc"},
+        {XPathClass(), withReturns, "/cfg/w/@k", nullptr, "p\rq"},
+        {DomClass(), plain, "/cfg/v", "a\r\nb", "a\r\nb"},
+        {DomClass(), plain, "/cfg/v", "\r", "\r"},
+        {DomClass(), plain, "/cfg/v[@k]", "a\r\nb", "a\r\nb"},
+        {DomClass(), withReturns, "/cfg/v", nullptr, "<x>a\rb\r\nc"},
+        {DomClass(), withReturns, "/cfg/w[@k]", nullptr, "p\rq"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.config.name) + " " + c.at;
+        TempDir dir;
+        const std::string path = dir.File("cfg.xml");
+        WriteFile(path, c.document);
+        ASSERT_TRUE(c.config.load(path)) << label;
+        std::string value;
+        if (c.value)
+        {
+            EXPECT_TRUE(c.config.set(c.at, c.value)) << label;
+            EXPECT_TRUE(c.config.get(c.at, value)) << label;
+            EXPECT_EQ(value, c.read) << label << ": in memory";
+        }
+        ASSERT_TRUE(c.config.dump(path)) << label;
+        ASSERT_TRUE(c.config.load(path)) << label << ": " << ReadFile(path);
+        value.clear();
+        EXPECT_TRUE(c.config.get(c.at, value)) << label;
+        EXPECT_EQ(value, c.read) << label << ": after a reload";
+    }
 }
 
 } // namespace

@@ -339,6 +339,41 @@ TEST(Tool, XPathReadsAndChangesAFile)
     ExpectOneErrorLine(Tool({"xpath", "get", "/nonexistent/file.xml", "/a"}));
 }
 
+// set takes values with Windows line ends, as the library does: element
+// text keeps its carriage returns through the file, a comment or processing
+// instruction reads back what XML's end-of-line rule makes of them; and dump
+// writes a file whose carriage returns survive.
+TEST(Tool, XPathSetAndDumpKeepCarriageReturnsAsXmlDoes)
+{
+    Poco::TemporaryFile file;
+    WriteFile(file, "<a><b>1</b><!--c--><?t d?><e>p&#13;q</e></a>");
+    struct Case
+    {
+        const char* xpath;
+        const char* value;
+        const char* length; // string-length of the node once the file is written
+    };
+    const Case cases[] = {
+        {"/a/b", "x\r\ny", "4"},
+        {"/a/comment()", "x\r\ny", "3"},
+        {"/a/processing-instruction()", " x\ry", "3"},
+    };
+    for (const Case& c : cases)
+    {
+        const CommandResult set = Tool({"xpath", "set", file.path(), c.xpath, c.value});
+        EXPECT_EQ(set.m_iStatus, 0) << c.xpath << ": " << set.m_sErr;
+        EXPECT_EQ(Tool({"xpath", "eval", file.path(), std::string("string-length(") + c.xpath + ")"}).m_sOut,
+                  std::string(c.length) + "\n")
+            << c.xpath;
+    }
+    EXPECT_EQ(Tool({"xpath", "get", file.path(), "/a/processing-instruction()"}).m_sOut, "x\ny\n");
+
+    Poco::TemporaryFile out;
+    const CommandResult dump = Tool({"xpath", "dump", file.path(), out.path()});
+    EXPECT_EQ(dump.m_iStatus, 0) << dump.m_sErr;
+    EXPECT_EQ(Tool({"xpath", "eval", out.path(), "string-length(/a/b) + string-length(/a/e)"}).m_sOut, "7\n");
+}
+
 // Names beyond ASCII, one beyond the ANSI code page too, reach their files
 // for reading and writing, and messages name them in the terminal's text.
 TEST(Tool, FileNamesBeyondAsciiReachTheirFiles)
