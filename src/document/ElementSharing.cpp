@@ -32,11 +32,10 @@ struct CopyGroup
     std::unordered_map<const void*, std::unordered_set<const Element*>> m_mSharers;
 };
 
-// Elements to their groups, in shards by address, each with its own lock,
-// and a counter of grouped elements for each slot of a table by address:
-// a zero there tells without a lock that an element is in no group.
+// Elements to their groups, in shards by address, each with its own lock;
+// a shard serves the slots of g_aGroupedSlots that are equal modulo kShards,
+// and its lock guards their counters' changes.
 constexpr std::size_t kShards = 64;
-constexpr std::size_t kSlots = 4096;
 
 struct Shard
 {
@@ -44,51 +43,30 @@ struct Shard
     std::unordered_map<const Element*, CopyGroup*> m_mGroups;
 };
 
-struct Registry
-{
-    Shard m_aShards[kShards];
-    std::atomic<std::uint32_t> m_aSlots[kSlots];
-};
-
-Registry& TheRegistry()
+Shard* Shards()
 {
     // Never destroyed: elements may die in static destructors.
-    static Registry* registry = new Registry();
-    return *registry;
-}
-
-std::size_t SlotOf(const Element& element)
-{
-    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&element));
-    x ^= x >> 29;
-    x *= 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(x >> 52); // 12 bits: kSlots
+    static Shard* shards = new Shard[kShards];
+    return shards;
 }
 
 Shard& ShardOf(std::size_t slot)
 {
-    return TheRegistry().m_aShards[slot % kShards];
-}
-
-// False only when element is certainly in no group.
-bool MaybeGrouped(const Element& element)
-{
-    return AnyCopyGroup() &&
-           TheRegistry().m_aSlots[SlotOf(element)].load(std::memory_order_relaxed) != 0;
+    return Shards()[slot % kShards];
 }
 
 // Records element as a member of group; the shard's lock is held.
 void MapLocked(Shard& shard, std::size_t slot, const Element& element, CopyGroup* group)
 {
     shard.m_mGroups[&element] = group;
-    TheRegistry().m_aSlots[slot].fetch_add(1, std::memory_order_relaxed);
+    g_aGroupedSlots[slot].fetch_add(1, std::memory_order_relaxed);
     g_uiGroupedElements.fetch_add(1, std::memory_order_relaxed);
 }
 
 // The group of source, made (with source recorded in it) when it has none.
 CopyGroup* GroupOfOrNew(const Element& source)
 {
-    const std::size_t slot = SlotOf(source);
+    const std::size_t slot = GroupSlotOf(source);
     Shard& shard = ShardOf(slot);
     std::lock_guard<std::mutex> lock(shard.m_mutex);
     auto it = shard.m_mGroups.find(&source);
@@ -101,7 +79,7 @@ CopyGroup* GroupOfOrNew(const Element& source)
 
 void Map(const Element& element, CopyGroup* group)
 {
-    const std::size_t slot = SlotOf(element);
+    const std::size_t slot = GroupSlotOf(element);
     Shard& shard = ShardOf(slot);
     std::lock_guard<std::mutex> lock(shard.m_mutex);
     MapLocked(shard, slot, element, group);
@@ -111,7 +89,7 @@ CopyGroup* GroupOf(const Element& element)
 {
     if (!MaybeGrouped(element))
         return nullptr;
-    Shard& shard = ShardOf(SlotOf(element));
+    Shard& shard = ShardOf(GroupSlotOf(element));
     std::lock_guard<std::mutex> lock(shard.m_mutex);
     auto it = shard.m_mGroups.find(&element);
     return it == shard.m_mGroups.end() ? nullptr : it->second;
@@ -122,7 +100,7 @@ CopyGroup* Unmap(const Element& element)
 {
     if (!MaybeGrouped(element))
         return nullptr;
-    const std::size_t slot = SlotOf(element);
+    const std::size_t slot = GroupSlotOf(element);
     Shard& shard = ShardOf(slot);
     std::lock_guard<std::mutex> lock(shard.m_mutex);
     auto it = shard.m_mGroups.find(&element);
@@ -130,7 +108,7 @@ CopyGroup* Unmap(const Element& element)
         return nullptr;
     CopyGroup* group = it->second;
     shard.m_mGroups.erase(it);
-    TheRegistry().m_aSlots[slot].fetch_sub(1, std::memory_order_relaxed);
+    g_aGroupedSlots[slot].fetch_sub(1, std::memory_order_relaxed);
     g_uiGroupedElements.fetch_sub(1, std::memory_order_relaxed);
     return group;
 }
@@ -261,6 +239,7 @@ bool Reaches(const Element& source, const Element& target)
 } // namespace
 
 std::atomic<std::size_t> g_uiGroupedElements{0};
+std::atomic<std::uint32_t> g_aGroupedSlots[kGroupSlots];
 
 void JoinCopyGroup(const Element& source, Element& copy)
 {
@@ -288,7 +267,7 @@ void JoinCopyGroup(const Element& source, Element& copy)
     Map(copy, group);
 }
 
-void LeaveCopyGroup(Element& element)
+void LeaveGroup(Element& element)
 {
     CopyGroup* group = Unmap(element);
     if (!group)

@@ -26,11 +26,18 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 namespace velcore {
 
 // The number of elements in copy groups, for AnyCopyGroup.
 extern std::atomic<std::size_t> g_uiGroupedElements;
+
+// For each slot of a table by address, the number of grouped elements whose
+// address falls into it: a zero tells without a lock that an element is in
+// no group.
+constexpr std::size_t kGroupSlots = 4096;
+extern std::atomic<std::uint32_t> g_aGroupedSlots[kGroupSlots];
 
 // Whether any copy group exists: the cheap test that lets the common
 // destruction skip the registry. Relaxed is enough: an element handed from
@@ -39,6 +46,21 @@ extern std::atomic<std::size_t> g_uiGroupedElements;
 inline bool AnyCopyGroup()
 {
     return g_uiGroupedElements.load(std::memory_order_relaxed) != 0;
+}
+
+// The slot of element's address in g_aGroupedSlots.
+inline std::size_t GroupSlotOf(const Element& element)
+{
+    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&element));
+    x ^= x >> 29;
+    x *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(x >> 52); // 12 bits: kGroupSlots
+}
+
+// False only when element is certainly in no group.
+inline bool MaybeGrouped(const Element& element)
+{
+    return AnyCopyGroup() && g_aGroupedSlots[GroupSlotOf(element)].load(std::memory_order_relaxed) != 0;
 }
 
 enum ElementPart
@@ -57,7 +79,12 @@ void JoinCopyGroup(const Element& source, Element& copy);
 // Takes element out of its copy group, if it is in one. Each field whose
 // part another member still shares is cleared, so that what element holds
 // afterwards is its own.
-void LeaveCopyGroup(Element& element);
+void LeaveGroup(Element& element);
+inline void LeaveCopyGroup(Element& element)
+{
+    if (MaybeGrouped(element))
+        LeaveGroup(element);
+}
 
 // LeaveCopyGroup for element and then for each brother of its chain, in
 // order, down to the first brother whose brother link a copy holds: from
