@@ -6,6 +6,7 @@
 
 #include <VelCtxt/C_Application.h>
 #include <win32/codepage.h>
+#include <win32/startname.h>
 #include <win32/win32.h>
 
 #include <Poco/NumberParser.h>
@@ -16,9 +17,10 @@
 namespace velcore_tool {
 namespace {
 
-// The ids of the processes whose executable file name is name (compared
-// without regard to case, as the process manager compares), this tool
-// left out; false when the list of processes cannot be read.
+// The ids of the processes whose executable file name, or the file name of
+// the path they were started by, is name (compared without regard to case,
+// as the process manager compares), this tool left out; false when the list
+// of processes cannot be read.
 bool ProcessesNamed(const std::string& name, std::vector<DWORD>& ids)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -28,8 +30,9 @@ bool ProcessesNamed(const std::string& name, std::vector<DWORD>& ids)
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
     {
-        const std::string executable = velwin32::WideToUtf8(entry.szExeFile);
-        if (entry.th32ProcessID != GetCurrentProcessId() && Poco::icompare(executable, name) == 0)
+        const bool named = Poco::icompare(velwin32::WideToUtf8(entry.szExeFile), name) == 0 ||
+                           Poco::icompare(velwin32::WideToUtf8(velwin32::ProcessStartName(entry)), name) == 0;
+        if (entry.th32ProcessID != GetCurrentProcessId() && named)
             ids.push_back(entry.th32ProcessID);
     }
     CloseHandle(snapshot);
@@ -46,9 +49,10 @@ public:
     {
         return "usage:\n"
                "  velcore proc find NAME             the id of every process whose executable is NAME,\n"
+               "                                    or that was started by a path (a link) named NAME,\n"
                "                                    one a line (exit 0), or 'not running' (exit 1)\n"
-               "  velcore proc find NAME PID        'running' (exit 0) when a process with executable\n"
-               "                                    NAME and id PID runs, else 'not running' (exit 1)\n"
+               "  velcore proc find NAME PID        'running' (exit 0) when a process of that name\n"
+               "                                    and id PID runs, else 'not running' (exit 1)\n"
                "  velcore proc launch CMDLINE [--wait MS] [--workdir DIR]\n"
                "                                    start CMDLINE (one argument; split by the Windows\n"
                "                                    rules, never through a shell) and print its id and\n"

@@ -76,6 +76,11 @@ typedef struct tagPROCESSENTRY32W
     LONG pcPriClassBase;
     DWORD dwFlags;
     WCHAR szExeFile[MAX_PATH]; // executable file name, without directory
+    // Not in Windows' entry (read it through ProcessStartName, startname.h):
+    // the file name of the path the process was started by, without
+    // directory. It differs from szExeFile when that path is a symbolic
+    // link (/bin/sh to dash).
+    WCHAR szStartName[MAX_PATH];
 } PROCESSENTRY32W, *PPROCESSENTRY32W, *LPPROCESSENTRY32W;
 
 typedef char* PSZ;
@@ -161,8 +166,12 @@ VELPLATFORM_API BOOL AllowSetForegroundWindow(DWORD dwProcessId);
 // and processes that ended meanwhile. Kernel threads are left out too: they
 // are not processes (Windows lists none of its own kernel's threads). An
 // entry holds the process id and the executable file name: from the exe
-// link, else argv[0], else the kernel's command name, read as UTF-8 (a byte
-// that is no UTF-8 gives U+FFFD); the other fields are 0, pcPriClassBase 8.
+// link, else argv[0], else the kernel's command name. Beside it, szStartName
+// is the file name of the path it was started by: argv[0]'s, else the
+// command name (the kernel's, cut to 15 bytes), else the executable's. Both
+// are read as UTF-8 (a byte that is no UTF-8 gives U+FFFD), cut to
+// MAX_PATH - 1 characters and 0-terminated; the other fields are 0,
+// pcPriClassBase 8.
 // th32ProcessID is ignored. INVALID_HANDLE_VALUE with
 // the last error set when /proc cannot be read. Close with CloseHandle.
 VELPLATFORM_API HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);

@@ -26,7 +26,8 @@ namespace {
 struct SnapshotEntry
 {
     DWORD m_dwPid;
-    std::string m_sName; // UTF-8
+    std::string m_sName;      // UTF-8
+    std::string m_sStartName; // UTF-8
 };
 
 class SnapshotObject : public velwin32::KernelObject
@@ -88,6 +89,15 @@ std::string ExecutableLinkName(DWORD pid)
 
 const unsigned long kKernelThreadFlag = 0x00200000; // PF_KTHREAD in the stat flags
 
+// The file name of argv[0]; empty when the process has none (or ended).
+std::string ArgumentZeroName(DWORD pid)
+{
+    char path[48];
+    ProcPath(path, pid, "cmdline");
+    const std::string commandLine = ReadProcFile(path);
+    return BaseName(commandLine.c_str()); // up to the first NUL
+}
+
 // Without an exe link: argv[0], else the command name, read from the stat
 // line, which also tells a zombie, an ended process or a kernel thread
 // (false: no entry).
@@ -102,13 +112,27 @@ bool NameWithoutExecutableLink(DWORD pid, std::string& name)
         return false;
     if (stat.m_ulFlags & kKernelThreadFlag)
         return false;
-    name = stat.m_sComm;
-    ProcPath(path, pid, "cmdline");
-    const std::string commandLine = ReadProcFile(path);
-    const std::string argv0 = BaseName(commandLine.c_str()); // up to the first NUL
-    if (!argv0.empty())
-        name = argv0;
+    name = ArgumentZeroName(pid);
+    if (name.empty())
+        name = stat.m_sComm;
     return true;
+}
+
+// The name the process was started by, beside its exe link's: argv[0]'s
+// file name, else the command name (the file name of the path given to
+// exec, which the kernel cuts to 15 bytes), else the executable's.
+std::string StartName(DWORD pid, const std::string& executable)
+{
+    std::string name = ArgumentZeroName(pid);
+    if (name.empty())
+    {
+        char path[48];
+        ProcPath(path, pid, "comm");
+        name = ReadProcFile(path);
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+    }
+    return name.empty() ? executable : name;
 }
 
 // The kernel threads: the thread daemon and its children, sorted. Empty
@@ -136,14 +160,34 @@ std::vector<DWORD> KernelThreads()
     return threads;
 }
 
-// The executable file name of the process; false for a kernel thread, a
-// zombie, or a process that went away.
-bool ReadProcess(DWORD pid, const std::vector<DWORD>& kernelThreads, std::string& name)
+// The names of the process in entry; false for a kernel thread, a zombie,
+// or a process that went away.
+bool ReadProcess(DWORD pid, const std::vector<DWORD>& kernelThreads, SnapshotEntry& entry)
 {
     if (std::binary_search(kernelThreads.begin(), kernelThreads.end(), pid))
         return false;
-    name = ExecutableLinkName(pid);
-    return !name.empty() || NameWithoutExecutableLink(pid, name);
+    entry.m_dwPid = pid;
+    entry.m_sName = ExecutableLinkName(pid);
+    if (entry.m_sName.empty())
+    {
+        // Named by what it was started by already.
+        if (!NameWithoutExecutableLink(pid, entry.m_sName))
+            return false;
+        entry.m_sStartName = entry.m_sName;
+        return true;
+    }
+    entry.m_sStartName = StartName(pid, entry.m_sName);
+    return true;
+}
+
+// name, UTF-8, as a 0-terminated wide name of at most MAX_PATH - 1
+// characters; a byte that is no UTF-8 gives U+FFFD.
+void CopyName(const std::string& name, WCHAR (&field)[MAX_PATH])
+{
+    const std::wstring wide = velwin32::Utf8ToWide(name);
+    const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
+    std::wmemcpy(field, wide.data(), length);
+    field[length] = L'\0';
 }
 
 // The reference keeps the snapshot alive while it is read, even if another
@@ -163,12 +207,12 @@ BOOL CopyEntry(SnapshotObject* snapshot, LPPROCESSENTRY32W lppe)
         SetLastError(ERROR_BAD_LENGTH);
         return FALSE;
     }
-    std::string name;
+    SnapshotEntry read;
     while (snapshot->m_uiNext >= snapshot->m_vEntries.size() && snapshot->m_uiNextPid < snapshot->m_vPids.size())
     {
         const DWORD pid = snapshot->m_vPids[snapshot->m_uiNextPid++];
-        if (ReadProcess(pid, snapshot->m_vKernelThreads, name))
-            snapshot->m_vEntries.push_back(SnapshotEntry{pid, name});
+        if (ReadProcess(pid, snapshot->m_vKernelThreads, read))
+            snapshot->m_vEntries.push_back(read);
     }
     if (snapshot->m_uiNext >= snapshot->m_vEntries.size())
     {
@@ -180,11 +224,8 @@ BOOL CopyEntry(SnapshotObject* snapshot, LPPROCESSENTRY32W lppe)
     lppe->dwSize = sizeof(PROCESSENTRY32W);
     lppe->th32ProcessID = entry.m_dwPid;
     lppe->pcPriClassBase = 8; // normal priority class
-    // The name is UTF-8 on disk; a byte that is no UTF-8 gives U+FFFD.
-    const std::wstring wide = velwin32::Utf8ToWide(entry.m_sName);
-    const std::size_t length = std::min<std::size_t>(wide.size(), MAX_PATH - 1);
-    std::wmemcpy(lppe->szExeFile, wide.data(), length);
-    lppe->szExeFile[length] = L'\0';
+    CopyName(entry.m_sName, lppe->szExeFile);
+    CopyName(entry.m_sStartName, lppe->szStartName);
     return TRUE;
 }
 

@@ -24,6 +24,7 @@ using velcore::process::Enum16BitsWindowsProc;
 using velcore::process::EnumProcessWindowsProc;
 using velcore::process::IsVirtualDosMachine;
 using velcore::process::PROCESS_MANAGER_STREAM;
+using velcore::process::ProcessNames;
 using velcore::process::TaskRecord;
 using velcore::process::TextOrEmpty;
 using velcore::process::WalkProcessSnapshot;
@@ -244,15 +245,15 @@ void C_ProcessManager::ShowRunningWindow(const char* pName, const char* pPath, c
     tagWNDINFO record;
     std::memset(&record, 0, sizeof record);
     WindowRecordCopies copies(record, title, pPath);
-    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const char* name) {
-        if (IsVirtualDosMachine(name))
+    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const ProcessNames& names) {
+        if (IsVirtualDosMachine(names.Executable()))
         {
             TaskRecord task(pName, pPath, title);
             EnumVdmTasks(entry.th32ProcessID, Check16BitsProcesses, reinterpret_cast<LPARAM>(&task));
             EnumWindows(Enum16BitsWindowsProc, reinterpret_cast<LPARAM>(&record));
             return task.bFound;
         }
-        if (_stricmp(name, executable) != 0)
+        if (!names.Is(executable))
             return false;
         record.dwProcessId = entry.th32ProcessID;
         EnumWindows(EnumProcessWindowsProc, reinterpret_cast<LPARAM>(&record));
@@ -291,8 +292,8 @@ bool C_ProcessManager::GetWindowInfo(const char* pName, const char* pPath, const
     bool virtualDosMachine = false;
     bool found = false;
     DWORD processId = 0;
-    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const char* name) {
-        if (IsVirtualDosMachine(name))
+    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const ProcessNames& names) {
+        if (IsVirtualDosMachine(names.Executable()))
         {
             virtualDosMachine = true;
             TaskRecord task(pName, pPath, pTitle);
@@ -300,7 +301,7 @@ bool C_ProcessManager::GetWindowInfo(const char* pName, const char* pPath, const
             found = task.bFound;
         }
         else
-            found = pName && _stricmp(name, pName) == 0;
+            found = pName && names.Is(pName);
         if (found)
             processId = entry.th32ProcessID;
         return found;
@@ -330,16 +331,16 @@ bool C_ProcessManager::IsProcessRunning(const char* pName, const char* pPath, co
            << "\n";
 
     bool running = false;
-    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const char* name) {
+    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const ProcessNames& names) {
         stream << "ProcessManager::IsProcessRunning = Process name : " << NarrowForLog(entry.szExeFile) << "\n";
-        if (IsVirtualDosMachine(name))
+        if (IsVirtualDosMachine(names.Executable()))
         {
             stream << "ProcessManager::IsProcessRunning = Find NTVDM | File name=" << NarrowForLog(entry.szExeFile)
                    << "\n";
             Is16bitsModuleRunningEx(pName, pTitle, processId, running);
         }
         else
-            running = _stricmp(name, executable) == 0 && entry.th32ProcessID == processId;
+            running = names.Is(executable) && entry.th32ProcessID == processId;
         Sleep(0);
         return running;
     });

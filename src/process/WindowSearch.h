@@ -3,7 +3,8 @@
 // task searches, and the walk over a process snapshot.
 #include <velcore/C_ProcessManager.h>
 
-#include <win32/codepage.h>
+#include "process/ProcessNames.h"
+
 #include <win32/win32.h>
 
 #include <cstdlib>
@@ -42,8 +43,8 @@ inline const char* TextOrEmpty(const char* text)
 // Whether an executable name is the one of the virtual DOS machine.
 bool IsVirtualDosMachine(const char* executable);
 
-// Walks a process snapshot (processes and threads). visit(entry, executable
-// name in Windows-1252) returns true to stop. False when the snapshot cannot be
+// Walks a process snapshot (processes and threads). visit(entry, the
+// process's names) returns true to stop. False when the snapshot cannot be
 // taken.
 template <class Visit>
 bool WalkProcessSnapshot(Visit visit)
@@ -54,15 +55,8 @@ bool WalkProcessSnapshot(Visit visit)
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof(PROCESSENTRY32W);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-    {
-        // In the ANSI code page, whatever the C runtime's locale: a
-        // character it cannot hold is '?', never an empty name.
-        std::string executable = velwin32::WideToWindows1252(entry.szExeFile);
-        if (executable.size() >= MAX_PATH)
-            executable.resize(MAX_PATH - 1);
-        if (visit(entry, executable.c_str()))
+        if (visit(entry, ProcessNames(entry)))
             break;
-    }
     CloseHandle(snapshot);
     return true;
 }

@@ -2,11 +2,14 @@
 // watcher is process-wide, so these tests have an executable of their own;
 // each one initialises it again, which restarts a stopped timer.
 #include "ProcessTestSupport.h"
+#include "support/PosixOnly.h"
 
 #include <velcore/C_ApplicationWatcher.h>
 #include <velcore/C_ProcessManager.h>
 
 #include <VelCtxt/C_GlobalContext.h>
+
+#include <Poco/File.h>
 
 #include <atomic>
 #include <thread>
@@ -97,6 +100,52 @@ TEST(ApplicationWatcher, TickUnregistersWhatNoLongerRuns)
         << "unregistered at the next tick after its end";
     watcher.GetNbRunningInstances("tool", count);
     EXPECT_EQ(count, 0);
+}
+
+// An application whose path is a symbolic link, or a chain of them (as
+// Debian's alternatives and versioned interpreters are), stays registered
+// while it runs and is unregistered once it ends.
+TEST(ApplicationWatcher, ApplicationStartedThroughLinksStaysRegisteredWhileItRuns)
+{
+    VELCORE_POSIX_ONLY("Windows names a process after its image alone");
+    TempDir dir;
+    Poco::File(ChildProgram()).linkTo(dir.File("linked"));
+    Poco::File(ChildProgram()).linkTo(dir.File("linked-1.2"));
+    Poco::File(dir.File("linked-1.2")).linkTo(dir.File("chained")); // chained -> linked-1.2 -> vel_child
+    C_ApplicationWatcher& watcher = Watcher();
+    watcher.WatchApplications(true);
+    C_ProcessManager manager;
+    std::vector<C_Application> launched;
+    for (const std::string name : {"linked", "chained"})
+    {
+        C_Application application;
+        application.m_sName = name;
+        application.m_sPath = dir.File(name);
+        application.m_sType = "exe";
+        Global().GetSoftwareData().AddApplication(application);
+        int exitCode = -99;
+        manager.LaunchApplication((application.m_sPath + " sleep -1").c_str(), application, 0, exitCode);
+        ASSERT_EQ(exitCode, 0) << name;
+        ASSERT_TRUE(watcher.RegisterLaunchedApplication(name, static_cast<int>(application.m_uiProcessId)));
+        launched.push_back(application);
+    }
+    KillAtExit linkedCleanup(launched[0].m_uiProcessId);
+    KillAtExit chainedCleanup(launched[1].m_uiProcessId);
+
+    // Ticks have run once an application that does not run is gone: two
+    // rounds of them leave the running ones registered.
+    const DWORD dead = EndedPid();
+    for (int round = 0; round < 2; ++round)
+        TimeToNextTick(watcher, dead);
+    for (const C_Application& application : launched)
+        EXPECT_TRUE(Registered(application.m_sName, application.m_uiProcessId)) << application.m_sName;
+
+    for (const C_Application& application : launched)
+    {
+        Terminate(application.m_uiProcessId);
+        EXPECT_TRUE(WaitUntil([&] { return !watcher.IsRunningApplication(application.m_sName); }))
+            << application.m_sName << " is unregistered after its end";
+    }
 }
 
 TEST(ApplicationWatcher, SlowPaceAfterFastOneIsTwoSeconds)

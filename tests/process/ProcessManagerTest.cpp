@@ -222,6 +222,54 @@ TEST(ProcessManager, RunningNeedsTheExecutableNameAndTheProcessId)
     EXPECT_TRUE(running);
 }
 
+// Debian starts most programs through symbolic links (alternatives,
+// versioned interpreters: /bin/sh runs dash). Such a process is found by the
+// name of the path it was started by, as the host launched it, and still by
+// its executable's own name; a link between the two is neither.
+TEST(ProcessManager, ProgramStartedThroughLinksIsFoundByTheNameItWasStartedBy)
+{
+    VELCORE_POSIX_ONLY("Windows names a process after its image alone");
+    TempDir dir;
+    const std::string link = dir.File("tool");
+    const std::string chained = dir.File("tool-chain");
+    Poco::File(ChildProgram()).linkTo(link);
+    Poco::File(ChildProgram()).linkTo(dir.File("tool-1.2"));
+    Poco::File(dir.File("tool-1.2")).linkTo(chained); // tool-chain -> tool-1.2 -> vel_child
+    StartedProcess throughLink(link + " sleep -1");
+    StartedProcess throughChain(chained + " sleep -1");
+    StartedProcess direct(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(throughLink.Started() && throughChain.Started() && direct.Started());
+    struct S_Case
+    {
+        std::string m_sPath;
+        DWORD m_dwPid;
+        bool m_bRunning;
+    } const cases[] = {
+        {link, throughLink.Pid(), true},
+        {"C:\\Tools\\TOOL", throughLink.Pid(), true}, // the part after the last backslash, any case
+        {ChildProgram(), throughLink.Pid(), true},      // the executable's own name
+        {"tool", direct.Pid(), false},                  // another process's link name
+        {chained, throughChain.Pid(), true},
+        {ChildProgram(), throughChain.Pid(), true},
+        {dir.File("tool-1.2"), throughChain.Pid(), false}, // the link between
+        {chained, throughLink.Pid(), false},
+    };
+    C_ProcessManager manager;
+    for (const S_Case& check : cases)
+    {
+        bool running = !check.m_bRunning;
+        EXPECT_TRUE(manager.IsProcessRunning("tool", check.m_sPath.c_str(), "exe", "", running, check.m_dwPid));
+        EXPECT_EQ(running, check.m_bRunning) << check.m_sPath << " " << check.m_dwPid;
+    }
+
+    // Found until it ends.
+    Terminate(throughLink.Pid());
+    ASSERT_EQ(WaitForSingleObject(throughLink.Info().hProcess, 10000), WAIT_OBJECT_0);
+    bool running = true;
+    EXPECT_TRUE(manager.IsProcessRunning("tool", link.c_str(), "exe", "", running, throughLink.Pid()));
+    EXPECT_FALSE(running);
+}
+
 TEST(ProcessManager, RunningCheckLogsTheWalkUpToTheMatch)
 {
     StartedProcess child(ChildProgram() + " sleep -1");

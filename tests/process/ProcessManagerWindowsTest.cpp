@@ -2,10 +2,13 @@
 // X server (Xvfb) without a window manager.
 #include "ProcessTestSupport.h"
 #include "support/CapturingChannel.h"
+#include "support/PosixOnly.h"
 
 #include <velcore/C_ProcessManager.h>
 
 #include <VelCtxt/C_Application.h>
+
+#include <Poco/File.h>
 
 #include <cctype>
 
@@ -194,6 +197,26 @@ TEST_F(ProcessManagerWindows, ShowModeOneBringsTheLaunchedWindowForward)
             first = window;
     ASSERT_NE(first, nullptr) << "WaitForInputIdle waited for the windows";
     EXPECT_TRUE(ForegroundBecomes(first)) << "ShowRunningWindow raised it, in front of " << TextOf(GetForegroundWindow());
+}
+
+// The window searches find a program started through a symbolic link by
+// the link's name, as the host names it.
+TEST_F(ProcessManagerWindows, WindowOfAProgramStartedThroughALinkIsFoundByTheLinkName)
+{
+    VELCORE_POSIX_ONLY("Windows names a process after its image alone");
+    TempDir dir;
+    const std::string link = dir.File(m_sName + "_link");
+    Poco::File(m_sPath).linkTo(link);
+    const std::string linkName = FileNamePart(link);
+    const std::vector<HWND> windows = Open(link, "Linked", 1);
+    ASSERT_EQ(windows.size(), 1u);
+
+    bool visible = false;
+    EXPECT_TRUE(m_manager.IsWindowVisible(linkName.c_str(), link.c_str(), "exe", "Linked", visible));
+    EXPECT_TRUE(visible);
+    bool shown = true;
+    m_manager.ShowRunningWindow(linkName.c_str(), link.c_str(), "exe", "Linked", shown);
+    EXPECT_TRUE(ForegroundBecomes(windows[0]));
 }
 
 TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDosMachine)

@@ -94,11 +94,12 @@ private:
 
 // A process started with argv as given, in UTF-8, the way another program
 // would start it: not through the Windows layer (posix_spawn; CreateProcessW
-// on Windows). Killed and reaped at the end of the scope.
+// on Windows). The program run is program, or argv[0] when program is
+// empty. Killed and reaped at the end of the scope.
 class ForeignProcess
 {
 public:
-    explicit ForeignProcess(const std::vector<std::string>& argv);
+    explicit ForeignProcess(const std::vector<std::string>& argv, const std::string& program = "");
     ~ForeignProcess();
     ForeignProcess(const ForeignProcess&) = delete;
     ForeignProcess& operator=(const ForeignProcess&) = delete;

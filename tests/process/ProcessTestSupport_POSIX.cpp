@@ -48,14 +48,15 @@ KillAtExit::~KillAtExit()
         kill(pid, SIGKILL);
 }
 
-ForeignProcess::ForeignProcess(const std::vector<std::string>& argv)
+ForeignProcess::ForeignProcess(const std::vector<std::string>& argv, const std::string& program)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    if (!argv.empty() && posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) == 0)
+    const std::string& path = program.empty() && !argv.empty() ? argv[0] : program;
+    if (!argv.empty() && posix_spawn(&pid, path.c_str(), nullptr, nullptr, args.data(), environ) == 0)
         m_dwPid = static_cast<DWORD>(pid);
 }
 

@@ -56,14 +56,14 @@ std::wstring Quoted(const std::wstring& argument)
 
 } // namespace
 
-ForeignProcess::ForeignProcess(const std::vector<std::string>& argv)
+ForeignProcess::ForeignProcess(const std::vector<std::string>& argv, const std::string& programPath)
 {
     if (argv.empty())
         return;
     std::wstring commandLine;
     for (const std::string& argument : argv)
         commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(velwin32::Utf8ToWide(argument));
-    const std::wstring program = velwin32::Utf8ToWide(argv[0]);
+    const std::wstring program = velwin32::Utf8ToWide(programPath.empty() ? argv[0] : programPath);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

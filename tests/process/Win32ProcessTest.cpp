@@ -3,6 +3,8 @@
 #include "ProcessTestSupport.h"
 #include "support/PosixOnly.h"
 
+#include <win32/startname.h>
+
 #include <Poco/File.h>
 
 #include <atomic>
@@ -223,8 +225,9 @@ TEST(Win32Process, ChildrenWhoseHandlesAreClosedAreStillReaped)
             << "process " << pid << " left as a zombie";
 }
 
-// Walks a whole snapshot; whether it lists pid, and under which name.
-bool SnapshotHas(DWORD pid, std::wstring* name = nullptr)
+// Walks a whole snapshot; whether it lists pid, under which executable name
+// and which name it was started by.
+bool SnapshotHas(DWORD pid, std::wstring* name = nullptr, std::wstring* startName = nullptr)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     EXPECT_NE(snapshot, INVALID_HANDLE_VALUE);
@@ -237,6 +240,8 @@ bool SnapshotHas(DWORD pid, std::wstring* name = nullptr)
             found = true;
             if (name)
                 *name = entry.szExeFile;
+            if (startName)
+                *startName = velwin32::ProcessStartName(entry);
         }
     EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
     CloseHandle(snapshot);
@@ -253,7 +258,8 @@ std::wstring Widened(const char* text)
 TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
 {
     std::wstring name;
-    ASSERT_TRUE(SnapshotHas(GetCurrentProcessId(), &name));
+    std::wstring startName;
+    ASSERT_TRUE(SnapshotHas(GetCurrentProcessId(), &name, &startName));
 #if defined(_WIN32)
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -264,11 +270,13 @@ TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
     const std::wstring childName = L"vel_child";
 #endif
     EXPECT_EQ(name, ownName) << "our own process, by its executable's name";
+    EXPECT_EQ(startName, ownName) << "started by its executable's path";
 
     StartedProcess child(ChildProgram() + " sleep -1");
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(SnapshotHas(child.Pid(), &name));
+    ASSERT_TRUE(SnapshotHas(child.Pid(), &name, &startName));
     EXPECT_EQ(name, childName);
+    EXPECT_EQ(startName, childName);
 #if !defined(_WIN32) // Windows has no zombies
 
     // A zombie is left out: start a child behind the layer's back, let it
@@ -294,6 +302,50 @@ TEST(Win32Process, SnapshotListsRunningProcessesByExecutableName)
 #endif
     EXPECT_TRUE(CloseHandle(snapshot));
     EXPECT_FALSE(Process32FirstW(snapshot, &entry)) << "closed";
+}
+
+// A program started through a symbolic link, or a chain of them, keeps its
+// executable's name and gets the name of the path it was started by beside
+// it: its argv[0]'s file name, else the kernel's command name (the file name
+// of the path given to exec, cut to 15 bytes). Each is 0-terminated within
+// MAX_PATH.
+TEST(Win32Process, SnapshotKeepsTheNameAProcessWasStartedBy)
+{
+    VELCORE_POSIX_ONLY("Windows names a process after its image alone");
+    TempDir dir;
+    const std::string link = dir.File("tool");
+    const std::string chained = dir.File("tool-chain");
+    const std::string longLink = dir.File("a-link-longer-than-fifteen");
+    Poco::File(ChildProgram()).linkTo(dir.File("tool-1.2"));
+    Poco::File(ChildProgram()).linkTo(link);
+    Poco::File(ChildProgram()).linkTo(longLink);
+    Poco::File(dir.File("tool-1.2")).linkTo(chained); // tool-chain -> tool-1.2 -> vel_child
+    const std::string longArgument(MAX_PATH + 40, 'x');
+    struct S_Case
+    {
+        std::string m_sProgram;
+        std::string m_sArgumentZero;
+        std::wstring m_sStartName;
+    } const cases[] = {
+        {link, link, L"tool"},
+        {chained, chained, L"tool-chain"}, // the path it was started by, not the link between
+        {link, "tool", L"tool"},
+        {link, "renamed", L"renamed"}, // argv[0] as the starting program gave it
+        {longLink, longLink, L"a-link-longer-than-fifteen"},
+        {longLink, "", L"a-link-longer-t"}, // without argv[0], the command name
+        {link, longArgument, std::wstring(MAX_PATH - 1, L'x')},
+    };
+    for (const S_Case& start : cases)
+    {
+        const std::string what = start.m_sProgram + " as '" + start.m_sArgumentZero.substr(0, 40) + "'";
+        ForeignProcess child({start.m_sArgumentZero, "sleep", "-1"}, start.m_sProgram);
+        ASSERT_TRUE(child.Started()) << what;
+        std::wstring name;
+        std::wstring startName;
+        ASSERT_TRUE(SnapshotHas(child.Pid(), &name, &startName)) << what;
+        EXPECT_EQ(name, L"vel_child") << what << ": the executable's own name";
+        EXPECT_EQ(startName, start.m_sStartName) << what;
+    }
 }
 
 // A snapshot lists the processes of the moment it is taken and reads each

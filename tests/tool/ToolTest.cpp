@@ -641,6 +641,31 @@ TEST(Tool, ProcFindsAndLaunches)
 #endif
 }
 
+// A program started through a symbolic link (or a chain of them) is found
+// by the link's name, with or without its id, and by its executable's.
+TEST(Tool, ProcFindsAProgramStartedThroughALinkByTheLinkName)
+{
+    VELCORE_POSIX_ONLY("Windows names a process after its image alone");
+    velcore_test::TempDir dir;
+    const std::string link = dir.File("linked-" + OwnId());
+    const std::string chained = dir.File("chained-" + OwnId());
+    Poco::File(velcore_test::ChildProgram()).linkTo(link);
+    Poco::File(link).linkTo(chained);
+    for (const std::string& path : {link, chained})
+    {
+        velcore_test::ForeignProcess running({path, "sleep", "-1"});
+        ASSERT_TRUE(running.Started()) << path;
+        const std::string pid = std::to_string(running.Pid());
+        for (const std::string& name : {Poco::Path(path).getFileName(), std::string("vel_child")})
+        {
+            CommandResult result = Tool({"proc", "find", name, pid});
+            EXPECT_EQ(result.m_sOut, "running\n") << name << result.m_sErr;
+            result = Tool({"proc", "find", name});
+            EXPECT_NE(("\n" + result.m_sOut).find("\n" + pid + "\n"), std::string::npos) << name << ": " << result.m_sOut;
+        }
+    }
+}
+
 TEST(Tool, ProcTakesNamesAndCommandLinesInUtf8)
 {
     velcore_test::TempDir dir;
