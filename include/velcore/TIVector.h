@@ -65,27 +65,17 @@ public:
     /// group the other vectors no longer delete these elements.
     void DestroyAll()
     {
-        CopyGroup* group = m_pGroup.load(std::memory_order_acquire);
-        if (!group)
-        {
-            DeletePlainly();
-            return;
-        }
-        const std::vector<Entry> entries = Entries(*this);
-        std::vector<T*> doomed;
-        {
-            std::lock_guard<std::mutex> lock(group->m_mutex);
-            Member& me = group->m_mMembers[this];
-            doomed = Live(entries, me);
+        DeleteAndEmpty([this](CopyGroup& group, Member& me, const std::vector<Entry>& entries) {
+            std::vector<T*> doomed = Live(entries, me);
             // The others keep their pointers to these as pointers to deleted
             // elements.
             std::vector<T*> shared;
             for (T* element : doomed)
-                if (group->m_mSharers.erase(element) != 0)
+                if (group.m_mSharers.erase(element) != 0)
                     shared.push_back(element);
             if (!shared.empty())
             {
-                for (auto& member : group->m_mMembers)
+                for (auto& member : group.m_mMembers)
                 {
                     if (member.first == this)
                         continue;
@@ -97,11 +87,8 @@ public:
                     other.m_vDeleted = Union(other.m_vDeleted, gone);
                 }
             }
-            Unshare(*group, me);
-        }
-        std::vector<T*>::clear();
-        for (T* element : doomed)
-            delete element;
+            return doomed;
+        });
     }
 
     /// Forgets every element, deleting none, as std::vector's clear does;
@@ -125,28 +112,16 @@ protected:
     /// calls this.
     void ReleaseAll()
     {
-        CopyGroup* group = m_pGroup.load(std::memory_order_acquire);
-        if (!group)
-        {
-            DeletePlainly();
-            return;
-        }
-        const std::vector<Entry> entries = Entries(*this);
-        std::vector<T*> doomed;
-        {
-            std::lock_guard<std::mutex> lock(group->m_mutex);
-            Member& me = group->m_mMembers[this];
+        DeleteAndEmpty([](CopyGroup& group, Member& me, const std::vector<Entry>& entries) {
+            std::vector<T*> doomed;
             for (T* element : Live(entries, me))
             {
                 // Its own, or shared and this is the last that shares it.
-                if (!Contains(me.m_vShared, element) || group->m_mSharers[element] == 1)
+                if (!Contains(me.m_vShared, element) || group.m_mSharers[element] == 1)
                     doomed.push_back(element);
             }
-            Unshare(*group, me);
-        }
-        std::vector<T*>::clear();
-        for (T* element : doomed)
-            delete element;
+            return doomed;
+        });
     }
 
 private:
@@ -169,11 +144,31 @@ private:
         std::unordered_map<T*, std::size_t> m_mSharers; // element to the vectors that share it
     };
 
-    void DeletePlainly()
+    /// Deletes the elements choose picks, under the group's lock, from this
+    /// vector's entries (all of them outside a group), and empties the
+    /// vector, which then shares nothing.
+    template <class Choose>
+    void DeleteAndEmpty(Choose choose)
     {
-        for (T* element : *this)
-            delete element;
+        CopyGroup* group = m_pGroup.load(std::memory_order_acquire);
+        if (!group)
+        {
+            for (T* element : *this)
+                delete element;
+            std::vector<T*>::clear();
+            return;
+        }
+        const std::vector<Entry> entries = Entries(*this);
+        std::vector<T*> doomed;
+        {
+            std::lock_guard<std::mutex> lock(group->m_mutex);
+            Member& me = group->m_mMembers[this];
+            doomed = choose(*group, me, entries);
+            Unshare(*group, me);
+        }
         std::vector<T*>::clear();
+        for (T* element : doomed)
+            delete element;
     }
 
     /// The distinct non-null elements of vector, sorted, with their counts.

@@ -131,26 +131,33 @@ const void* PartOf(const Element& element, ElementPart part)
     return nullptr;
 }
 
-void ClearPart(Element& element, ElementPart part)
+// Puts value (a string for the three strings, an element for brother and
+// son, or null) into element's field for part.
+void SetPart(Element& element, ElementPart part, void* value)
 {
     switch (part)
     {
     case kMarkupPart:
-        element.m_pMarkup = nullptr;
+        element.m_pMarkup = static_cast<ElementString*>(value);
         break;
     case kAttributPart:
-        element.m_pAttribut = nullptr;
+        element.m_pAttribut = static_cast<ElementString*>(value);
         break;
     case kContentPart:
-        element.m_pContent = nullptr;
+        element.m_pContent = static_cast<ElementString*>(value);
         break;
     case kBrotherPart:
-        element.m_pBrother = nullptr;
+        element.m_pBrother = static_cast<Element*>(value);
         break;
     case kSonPart:
-        element.m_pSon = nullptr;
+        element.m_pSon = static_cast<Element*>(value);
         break;
     }
+}
+
+void ClearPart(Element& element, ElementPart part)
+{
+    SetPart(element, part, nullptr);
 }
 
 Shared PartsOf(const Element& element)
@@ -323,32 +330,10 @@ void ReplacePart(Element& element, ElementPart part, void* replacement)
                 shared = held && held == mine && AnotherHolds(*group, held, part);
             }
         }
-        switch (part)
-        {
-        case kMarkupPart:
-            released.m_pMarkup = element.m_pMarkup;
-            element.m_pMarkup = static_cast<ElementString*>(replacement);
-            break;
-        case kAttributPart:
-            released.m_pAttribut = element.m_pAttribut;
-            element.m_pAttribut = static_cast<ElementString*>(replacement);
-            break;
-        case kContentPart:
-            released.m_pContent = element.m_pContent;
-            element.m_pContent = static_cast<ElementString*>(replacement);
-            break;
-        case kBrotherPart:
-            released.m_pBrother = element.m_pBrother;
-            element.m_pBrother = static_cast<Element*>(replacement);
-            break;
-        case kSonPart:
-            released.m_pSon = element.m_pSon;
-            element.m_pSon = static_cast<Element*>(replacement);
-            break;
-        }
+        SetPart(element, part, replacement);
     }
-    if (shared)
-        ClearPart(released, part); // a copy still holds it
+    if (!shared)
+        SetPart(released, part, const_cast<void*>(held)); // destroyed with the holder
 }
 
 bool AssignParts(Element& element, const Element& other)
