@@ -14,6 +14,7 @@
 class VELCORE_API C_LibraryRunTimeLinker
 {
 public:
+    VELWIN32_API_TYPES
     C_LibraryRunTimeLinker();
     /// Constructs, then LoadLib(fileName); a failed load leaves it empty.
     explicit C_LibraryRunTimeLinker(const char* fileName);

@@ -11,6 +11,7 @@ class C_Application;
 /// private copies of the strings and free them before they return.
 struct tagWNDINFO
 {
+    VELWIN32_API_TYPES
     DWORD dwProcessId;
     char* pTitle;
     char* pPath;
@@ -22,6 +23,7 @@ struct tagWNDINFO
 /// found and the thread of the task found.
 struct tagTASKINFO
 {
+    VELWIN32_API_TYPES
     char* pModuleName;
     char* pFileName;
     char* pTitle;
@@ -40,6 +42,7 @@ struct tagTASKINFO
 class VELCORE_API C_ProcessManager
 {
 public:
+    VELWIN32_API_TYPES
     C_ProcessManager();
     C_ProcessManager(const C_ProcessManager& other);
     C_ProcessManager& operator=(const C_ProcessManager& other);

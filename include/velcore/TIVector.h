@@ -7,6 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+// X11's X.h defines DestroyAll as a macro (a close-down mode): keep it out
+// of this header's own name, and give it back at the end.
+#pragma push_macro("DestroyAll")
+#undef DestroyAll
+
 /// The library's owning vector of pointers. Its destructor deletes the
 /// elements it owns, through the element's virtual destructor.
 ///
@@ -299,3 +304,5 @@ private:
 
     mutable std::atomic<CopyGroup*> m_pGroup;
 };
+
+#pragma pop_macro("DestroyAll")

@@ -11,13 +11,7 @@
 #include <win32/types.h>
 #include <win32/window.h>
 
-typedef struct _PROCESS_INFORMATION
-{
-    HANDLE hProcess;
-    HANDLE hThread;
-    DWORD dwProcessId;
-    DWORD dwThreadId;
-} PROCESS_INFORMATION, *PPROCESS_INFORMATION, *LPPROCESS_INFORMATION;
+typedef velwin32::PROCESS_INFORMATION PROCESS_INFORMATION, *PPROCESS_INFORMATION, *LPPROCESS_INFORMATION;
 
 typedef struct _STARTUPINFOA
 {

@@ -2,11 +2,12 @@
 // Windows base types with their Windows meanings and widths (DWORD is 32
 // bits). Pointer-sized types follow the machine.
 #include <VelPlatformExport.h>
+#include <win32/apitypes.h>
 
 #include <cstddef>
 #include <cstdint>
 
-typedef std::uint32_t DWORD;
+typedef velwin32::DWORD DWORD;
 typedef std::int32_t BOOL;
 typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
@@ -38,26 +39,17 @@ typedef DWORD* LPDWORD;
 typedef BYTE* LPBYTE;
 typedef BOOL* LPBOOL;
 
-// Handles are opaque pointers, as on Windows.
-typedef void* HANDLE;
+// Handles are opaque pointers, as on Windows (apitypes.h).
+typedef velwin32::HANDLE HANDLE;
 typedef HANDLE* LPHANDLE;
-struct HWND__;
-typedef HWND__* HWND;
-struct HINSTANCE__;
-typedef HINSTANCE__* HINSTANCE;
-typedef HINSTANCE HMODULE;
+typedef velwin32::HWND HWND;
+typedef velwin32::HINSTANCE HINSTANCE;
+typedef velwin32::HMODULE HMODULE;
 typedef HANDLE HLOCAL;
 typedef HANDLE HKEY;
-typedef INT_PTR (*FARPROC)();
+typedef velwin32::FARPROC FARPROC;
 
-// Security attributes of a new kernel object. The POSIX implementation
-// takes them and uses none (its handles are never inherited).
-typedef struct _SECURITY_ATTRIBUTES
-{
-    DWORD nLength;
-    LPVOID lpSecurityDescriptor;
-    BOOL bInheritHandle;
-} SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
+typedef velwin32::SECURITY_ATTRIBUTES SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
 #define WINAPI
 #define CALLBACK

@@ -4,6 +4,8 @@
 #include <velcore/C_LibraryRunTimeLinker.h>
 #include <velcore/ToWideString.h>
 
+#include <win32/win32.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>

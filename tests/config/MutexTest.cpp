@@ -1,5 +1,7 @@
 #include <velcore/C_LibraryRunTimeLinker.h>
 
+#include <win32/win32.h>
+
 #include <Poco/Process.h>
 
 #include <gtest/gtest.h>

@@ -58,6 +58,7 @@ if(PKG_CONFIG AND NOT EMULATOR)
   separate_arguments(flags UNIX_COMMAND "${flags}")
   # As the README shows: the run-time linker finds the libraries through
   # the rpath named from the package's libdir.
+  include("${CMAKE_CURRENT_LIST_DIR}/HeaderHygiene.cmake")
   run(${PKG_CONFIG} --variable=libdir velcore)
   string(STRIP "${LAST_OUTPUT}" libdir)
   run(${CXX} -std=c++17 "${CONSUMER_SOURCE_DIR}/main.cpp" ${flags} "-Wl,-rpath,${libdir}"
