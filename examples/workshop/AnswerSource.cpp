@@ -1,5 +1,6 @@
 #include "AnswerSource.h"
 
+#include "InputEnded.h"
 #include "TerminalInput.h"
 
 #include <Poco/String.h>
@@ -43,13 +44,16 @@ std::string AnswerSource::Next(const std::string& situation, const std::string& 
 {
     if (m_pInput)
     {
+        if (m_bWaitBegun)
+            m_pInput->DropArrivedSince(m_uiWaitMark);
+        m_bWaitBegun = false;
         for (;;)
         {
             *m_pOut << "  " << prompt << " > " << std::flush;
             std::string line;
             while (!m_pInput->Take(line, std::chrono::milliseconds(500)))
                 if (m_pInput->Ended())
-                    throw std::runtime_error("the terminal closed before the " + situation + " was answered");
+                    throw InputEnded(situation);
             const std::string answer = Poco::trim(line);
             if (expected.m_fFits(answer))
                 return answer;
@@ -68,6 +72,14 @@ std::string AnswerSource::Next(const std::string& situation, const std::string& 
                                  ": " + expected.m_sHint);
     std::cout << "  " << prompt << " > " << answer.m_sAnswer << "   (from the answer script)" << std::endl;
     return answer.m_sAnswer;
+}
+
+void AnswerSource::BeginWait()
+{
+    if (!m_pInput || m_bWaitBegun)
+        return;
+    m_bWaitBegun = true;
+    m_uiWaitMark = m_pInput->Arrived();
 }
 
 bool AnswerSource::KeyPressed()

@@ -2,8 +2,11 @@
 // Where the technician's answers come from: a bundled answer script (the
 // default, so the demo runs unattended) or the terminal (--interactive).
 // An answer that does not fit the question is asked again on the terminal,
-// and is an error in a script.
+// and is an error in a script. Lines typed on the terminal while a wait is
+// open, or after it before the next question shows, answer no question:
+// the one that cancels the wait aside, they are dropped.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -35,8 +38,13 @@ public:
     // trimmed. A script must answer the situations in the order they come:
     // an answer for another situation, one that does not fit, or no answer
     // left, throws. The terminal asks again until an answer fits, and
-    // throws when it closes.
+    // throws InputEnded when its input ends.
     std::string Next(const std::string& situation, const std::string& prompt, const S_Expected& expected);
+
+    // A wait pop-up opens: lines that arrive from now on until the next
+    // question are kept from it. The lines typed before stay for the
+    // questions they were typed ahead for.
+    void BeginWait();
 
     // On the terminal: whether the technician pressed Enter since the last
     // question (the line is used up). Never for a script.
@@ -54,6 +62,8 @@ private:
     std::vector<S_Answer> m_vScript;
     std::size_t m_uiNext = 0;
     std::shared_ptr<TerminalInput> m_pInput;
+    bool m_bWaitBegun = false;
+    std::size_t m_uiWaitMark = 0; // lines arrived when the last wait began
     std::ostream* m_pOut = nullptr;
 };
 

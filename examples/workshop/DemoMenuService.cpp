@@ -1,5 +1,7 @@
 #include "DemoMenuService.h"
 
+#include "DisplayWords.h"
+
 #include <memory>
 
 namespace workshop {
@@ -11,9 +13,10 @@ void DemoMenuService::onServiceItemSelected(C_ExecutionEnvironment&, const std::
     std::unique_ptr<MenuService::C_Item> item(menuItem);
     if (!item)
         return;
-    m_rOut << "  menu service: entry '" << item->GetLabel() << "' (id " << item->GetId() << ", kind "
-           << item->GetItemKind() << (item->GetFileName().empty() ? "" : ", opens " + item->GetFileName())
-           << ") from " << flowchartFileName << (filterFlag ? ", filtered" : "") << "\n";
+    m_rOut << "  menu service: entry '" << item->GetLabel() << "' (id " << item->GetId()
+           << "): " << MenuItemKindInWords(item->GetItemKind())
+           << (item->GetFileName().empty() ? "" : ", opens " + item->GetFileName()) << "; from " << flowchartFileName
+           << (filterFlag ? ", filtered" : "") << "\n";
     m_vReceived.push_back(item->GetLabel());
 }
 

@@ -1,5 +1,7 @@
 #include "TerminalDisplay.h"
 
+#include "DisplayWords.h"
+
 #include <velcore/C_MMIHandler.h>
 
 #include <Poco/Delegate.h>
@@ -37,14 +39,20 @@ const AnswerSource::S_Expected kYesOrNo{[](const std::string& answer) {
                                             return IsYes(word) || word == "no" || word == "n";
                                         },
                                         "answer yes or no"};
-const AnswerSource::S_Expected kAnything{[](const std::string&) { return true; }, ""};
+const AnswerSource::S_Expected kOk{[](const std::string& answer) { return Poco::toLower(answer) == "ok"; },
+                                   "answer ok"};
+
+bool IsNone(const std::string& answer)
+{
+    return Poco::toLower(answer) == "none";
+}
 
 // A position from 0 to count - 1, or "none".
 AnswerSource::S_Expected Position(std::size_t count)
 {
     return {[count](const std::string& answer) {
                 int position = -1;
-                return answer == "none" ||
+                return IsNone(answer) ||
                        (Poco::NumberParser::tryParse(answer, position) && position >= 0 &&
                         static_cast<std::size_t>(position) < count);
             },
@@ -94,7 +102,7 @@ void TerminalDisplay::OnMessage(const void*, C_MMIHandlerMessageArg& arg)
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_rOut << "  +-- pop-up in view " << arg.getView().getName() << " for session " << arg.getSessionName()
+        m_rOut << "  +-- pop-up " << ViewInWords(arg.getView().getName()) << " for session " << arg.getSessionName()
                << ": " << Render(arg.getTitle()) << "\n  | " << Render(arg.getMessage()) << "\n";
     }
     const std::string situation = Situation(arg);
@@ -105,7 +113,7 @@ void TerminalDisplay::OnMessage(const void*, C_MMIHandlerMessageArg& arg)
     }
     else
     {
-        m_rAnswers.Next(situation, "ok", kAnything);
+        m_rAnswers.Next(situation, "ok", kOk);
         arg.setRetButton(Button(2));
     }
 }
@@ -119,7 +127,9 @@ void TerminalDisplay::ShowWait(C_MMIHandlerMessageArg& arg)
     const bool byKey = cancellable && m_rAnswers.IsInteractive();
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_iWaits;
-    m_rOut << "  +-- wait pop-up in view " << view << (cancellable ? " (cancellable)" : "") << ": "
+    // What is typed from here on is meant for this pop-up, not the next.
+    m_rAnswers.BeginWait();
+    m_rOut << "  +-- wait pop-up " << ViewInWords(view) << (cancellable ? ", cancellable" : "") << ": "
            << Render(arg.getTitle()) << "\n  | " << Render(arg.getMessage()) << "\n"
            << (byKey ? "  | (press Enter to cancel the wait)\n" : "") << std::flush;
     const auto start = std::chrono::steady_clock::now();
@@ -140,16 +150,19 @@ void TerminalDisplay::ShowWait(C_MMIHandlerMessageArg& arg)
     {
         m_sReleasedViews.erase(view);
         m_rOut << "  +-- closed by the release after " << waited << " ms\n";
+        m_sLastWait = "released after " + std::to_string(waited) + " ms";
         arg.setRetButton(Button(2));
     }
     else if (cancelled)
     {
         m_rOut << "  +-- cancelled by the technician after " << waited << " ms\n";
+        m_sLastWait = "cancelled by the technician after " + std::to_string(waited) + " ms";
         arg.setRetButton(Button(1));
     }
     else
     {
         m_rOut << "  +-- no release within " << kWaitLimit.count() << " s: the wait is cancelled\n";
+        m_sLastWait = "given up after " + std::to_string(waited) + " ms without a release";
         arg.setRetButton(Button(1));
     }
 }
@@ -196,7 +209,7 @@ int TerminalDisplay::ChooseFromList(const std::string& situation, const std::str
     }
     const std::string answer = m_rAnswers.Next(situation, "position or none", Position(entries.size()));
     int position = -1;
-    if (answer == "none" || !Poco::NumberParser::tryParse(answer, position))
+    if (IsNone(answer) || !Poco::NumberParser::tryParse(answer, position))
         return -1;
     return position;
 }
@@ -217,6 +230,12 @@ int TerminalDisplay::WaitCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_iWaits;
+}
+
+std::string TerminalDisplay::LastWait() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sLastWait;
 }
 
 } // namespace workshop

@@ -42,6 +42,9 @@ public:
 
     int PopupCount() const;
     int WaitCount() const;
+    // How the last wait pop-up ended and how long it was open, for example
+    // "cancelled by the technician after 1004 ms"; empty before any wait.
+    std::string LastWait() const;
 
 private:
     void OnMessage(const void* sender, C_MMIHandlerMessageArg& arg);
@@ -59,6 +62,7 @@ private:
     std::set<std::string> m_sReleasedViews;
     int m_iPopups = 0;
     int m_iWaits = 0;
+    std::string m_sLastWait;
 };
 
 } // namespace workshop

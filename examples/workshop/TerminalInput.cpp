@@ -16,6 +16,7 @@ TerminalInput::TerminalInput(std::istream& in) : m_pState(std::make_shared<S_Sta
                 line.pop_back();
             std::lock_guard<std::mutex> lock(state->m_mutex);
             state->m_qLines.push_back(line);
+            ++state->m_uiArrived;
             state->m_arrived.notify_all();
         }
         std::lock_guard<std::mutex> lock(state->m_mutex);
@@ -40,6 +41,21 @@ bool TerminalInput::Ended() const
 {
     std::lock_guard<std::mutex> lock(m_pState->m_mutex);
     return m_pState->m_bEnded && m_pState->m_qLines.empty();
+}
+
+std::size_t TerminalInput::Arrived() const
+{
+    std::lock_guard<std::mutex> lock(m_pState->m_mutex);
+    return m_pState->m_uiArrived;
+}
+
+void TerminalInput::DropArrivedSince(std::size_t mark)
+{
+    std::lock_guard<std::mutex> lock(m_pState->m_mutex);
+    // The queue holds the newest lines, in the order they arrived.
+    std::size_t newer = m_pState->m_uiArrived > mark ? m_pState->m_uiArrived - mark : 0;
+    while (newer-- > 0 && !m_pState->m_qLines.empty())
+        m_pState->m_qLines.pop_back();
 }
 
 } // namespace workshop

@@ -3,6 +3,7 @@
 // keeps reading until the input ends; it is left to end with the process,
 // because a blocking read cannot be taken back.
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <deque>
 #include <iosfwd>
@@ -24,6 +25,11 @@ public:
     bool Take(std::string& line, std::chrono::milliseconds timeout);
     // True once the input has ended and every line was taken.
     bool Ended() const;
+    // The number of lines that have arrived so far: a mark for
+    // DropArrivedSince.
+    std::size_t Arrived() const;
+    // Drops the lines not yet taken that arrived after mark.
+    void DropArrivedSince(std::size_t mark);
 
 private:
     struct S_State
@@ -31,6 +37,7 @@ private:
         mutable std::mutex m_mutex;
         std::condition_variable m_arrived;
         std::deque<std::string> m_qLines;
+        std::size_t m_uiArrived = 0; // every line ever queued
         bool m_bEnded = false;
     };
 

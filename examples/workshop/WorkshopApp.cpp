@@ -1,6 +1,7 @@
 #include "WorkshopApp.h"
 
 #include "AnswerSource.h"
+#include "InputEnded.h"
 #include "LogChannel.h"
 #include "OutputFolder.h"
 #include "TerminalDisplay.h"
@@ -141,14 +142,27 @@ int WorkshopApp::main(const std::vector<std::string>&)
         std::cout << "\n== Summary ==\n"
                   << "  trace file:    " << summary.m_sTraceFile << " (" << summary.m_iTraceRecords << " records)\n"
                   << "  library log:   " << summary.m_sLogFile << "\n"
-                  << "  pop-ups:       " << summary.m_iPopups << " (" << summary.m_iWaits << " wait, released after "
-                  << summary.m_lWaitMs << " ms)\n"
+                  << "  pop-ups:       " << summary.m_iPopups << " ("
+                  << (summary.m_iWaits == 0   ? std::string("no wait")
+                      : summary.m_iWaits == 1 ? "1 wait, " + summary.m_sLastWait
+                                              : std::to_string(summary.m_iWaits) + " waits, the last " +
+                                                    summary.m_sLastWait)
+                  << ")\n"
                   << "  history:       " << summary.m_uiHistoryItems << " items at the end\n"
                   << "  quit:          " << (summary.m_bQuitConfirmed ? "confirmed" : "not confirmed") << std::endl;
         Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
         if (!logStream->flush())
             throw std::runtime_error("cannot write the log " + logFile);
         return EXIT_OK;
+    }
+    catch (const InputEnded& end)
+    {
+        // The prompt's line is still open: end it, then say why the session
+        // stops. Status 1: the session did not run to its end.
+        std::cout << std::endl;
+        std::cerr << "velcore-demo: " << end.what() << std::endl;
+        Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
+        return 1;
     }
     catch (const Poco::Exception& error)
     {

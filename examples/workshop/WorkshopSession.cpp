@@ -1,6 +1,7 @@
 #include "WorkshopSession.h"
 
 #include "DemoMenuService.h"
+#include "DisplayWords.h"
 #include "FlowchartReader.h"
 #include "TraceFile.h"
 #include "WorkshopTags.h"
@@ -213,9 +214,9 @@ S_Summary WorkshopSession::Run()
     {
         jumpTo.Proceed("MAIN", keys[static_cast<std::size_t>(choice)], *root.LastCell());
         const C_NextMove& move = root.LastCell()->GetNextMove();
-        m_rOut << "  chose '" << jumpTo.GetLabelOfProceedItem("MAIN") << "': next move kind " << move.GetNextMove()
-               << (move.GetFileName().empty() ? "" : ", file " + move.GetFileName()) << ", history item "
-               << move.GetHistoryItem() << "\n";
+        m_rOut << "  chose '" << jumpTo.GetLabelOfProceedItem("MAIN") << "': the next move is "
+               << NextMoveInWords(move) << ", offered on " << HistoryItemInWords(history, move.GetHistoryItem())
+               << "\n";
     }
 
     Heading(m_rOut, "A second session, and Back");
@@ -236,11 +237,10 @@ S_Summary WorkshopSession::Run()
         });
         const auto start = Clock::now();
         const bool back = env.onBack_try();
-        summary.m_lWaitMs =
-            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        const auto backMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         secondSession.join();
         m_rDisplay.ForgetPendingReleases();
-        m_rOut << "  Back " << (back ? "goes ahead" : "is refused") << " after " << summary.m_lWaitMs << " ms\n";
+        m_rOut << "  Back " << (back ? "goes ahead" : "is refused") << " after " << backMs << " ms\n";
         if (back)
         {
             history.DeleteLastItem(global); // the marker of S2
@@ -254,7 +254,9 @@ S_Summary WorkshopSession::Run()
     {
         int index = -1;
         const bool jump = env.onBackJump_try(index, false);
-        m_rOut << "  back-jump " << (jump ? "to history index " + std::to_string(index) : std::string("not taken"))
+        m_rOut << "  back-jump "
+               << (jump ? "to " + ScreenInWords(history, index) + " (history index " + std::to_string(index) + ")"
+                        : std::string("not taken"))
                << "\n";
     }
 
@@ -302,7 +304,8 @@ S_Summary WorkshopSession::Run()
     watcher.Finalize();
     roles.SetFunctionStatus("S1", appData, quit ? "DONE" : "ABORTED");
     roles.UnstackRole("S1", appData);
-    m_rOut << "  session quit flag " << sessionData.getDynData_QuitFlag() << "\n";
+    const bool quitting = sessionData.getDynData_QuitFlag();
+    m_rOut << "  session marked to quit: " << (quitting ? "yes" : "no") << " (quit flag " << quitting << ")\n";
 
     Heading(m_rOut, "Fixed-key crypt tool");
     {
@@ -326,6 +329,7 @@ S_Summary WorkshopSession::Run()
     summary.m_iTraceRecords = trace.RecordCount();
     summary.m_iPopups = m_rDisplay.PopupCount();
     summary.m_iWaits = m_rDisplay.WaitCount();
+    summary.m_sLastWait = m_rDisplay.LastWait();
     summary.m_uiHistoryItems = history.GetItemCount();
     sessions.Clear();
     return summary;

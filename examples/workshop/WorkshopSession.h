@@ -25,7 +25,7 @@ struct S_Summary
     int m_iTraceRecords = 0;
     int m_iPopups = 0;
     int m_iWaits = 0;
-    long m_lWaitMs = 0;
+    std::string m_sLastWait; // how the last wait ended, after how long
     unsigned int m_uiHistoryItems = 0;
     bool m_bQuitConfirmed = false;
 };

@@ -1,5 +1,7 @@
 #include "WorkshopTags.h"
 
+#include "DisplayWords.h"
+
 #include <velcore/C_BannerManager.h>
 #include <velcore/C_NavigationHistory.h>
 #include <velcore/C_RoleManager.h>
@@ -98,8 +100,12 @@ public:
         env.GetNavigationHistory().AddItem(item);
         env.GetSessionContext().GetData().GetTextBuffer("Step").SetText(m_sText);
         C_BannerManager::getInstance().updateBannerData(env);
-        *g_pOut << "  screen " << m_iId << " (" << m_iColumn << "," << m_iLine << "): " << m_sText
-                << "   [history: " << env.GetNavigationHistory().GetItemCount() << " items]\n";
+        C_NavigationHistory& history = env.GetNavigationHistory();
+        // Numbered as the technician meets the screens; the cell's place
+        // in the flowchart follows.
+        *g_pOut << "  screen " << ScreenNumber(history, history.GetNavHistoryIndex(item)) << ": " << m_sText
+                << " (cell " << m_iId << ", column " << m_iColumn << ", line " << m_iLine << ")   [history: "
+                << history.GetItemCount() << " items]\n";
         Trace();
         if (FlowchartTag* root = RootOf(father))
             root->SetLastCell(this);

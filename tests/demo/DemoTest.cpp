@@ -1,5 +1,7 @@
-// The workshop demo, run unattended as a process; its trace file is read
-// back with a real XML parser.
+// The workshop demo, run unattended as a process, or answered line by line
+// as a technician at the terminal answers it; its trace file is read back
+// with a real XML parser.
+#include "support/CommandDialogue.h"
 #include "support/CommandRunner.h"
 
 #include <velcore/Version.h>
@@ -21,6 +23,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -80,6 +83,21 @@ std::string Text(xmlDocPtr document, const char* xpath)
     std::string value(reinterpret_cast<const char*>(text));
     xmlFree(text);
     return value;
+}
+
+// One step of a dialogue with the demo: the text to wait for, then the line
+// to type (nothing when empty).
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+testing::AssertionResult Play(velcore_test::CommandDialogue& dialogue, const Steps& steps)
+{
+    for (const auto& step : steps)
+    {
+        if (!dialogue.Await(step.first))
+            return testing::AssertionFailure() << "the demo never showed '" << step.first << "'";
+        dialogue.Type(step.second);
+    }
+    return testing::AssertionSuccess();
 }
 
 TEST(Demo, RunsTheWholeSessionUnattended)
@@ -205,9 +223,14 @@ TEST(Demo, NeverWritesThroughWhatIsPlantedInItsFolder)
 TEST(Demo, AnswersThatDoNotFitAreAskedAgain)
 {
     TestFolder folder;
+    velcore_test::CommandDialogue dialogue(VELCORE_DEMO, {"--interactive", "--output", folder.Path()});
     // jump-to menu: 7 then 1; the wait: Enter; back-jump: 0; quit refused:
     // ok; quit confirmation: maybe then yes.
-    const CommandResult run = Demo({"--interactive", "--output", folder.Path()}, "7\n1\n\n0\nok\nmaybe\nyes\n");
+    ASSERT_TRUE(Play(dialogue, {{"position or none > ", "7\n1\n"},
+                                {"(press Enter to cancel the wait)", "\n"},
+                                {"Go back to", ""},
+                                {"position or none > ", "0\nok\nmaybe\nyes\n"}}));
+    const CommandResult run = dialogue.Finish();
     ASSERT_EQ(run.m_iStatus, 0) << run.m_sOut << run.m_sErr;
     EXPECT_NE(run.m_sOut.find("'7' does not answer the jump-to menu: answer a position from 0 to 1, or none"),
               std::string::npos)
@@ -225,6 +248,124 @@ TEST(Demo, AnswersThatDoNotFitAreAskedAgain)
     EXPECT_NE(scripted.m_iStatus, 0);
     EXPECT_NE(scripted.m_sErr.find("the answer script answers '7' to the jump-to menu"), std::string::npos)
         << scripted.m_sErr;
+}
+
+// The session as someone new to workshop diagnostics reads it: the codes
+// said in words, each followed by the code in brackets, and the screens
+// numbered as the technician meets them (their cells are 1, 2, 4 and 6).
+TEST(Demo, SaysItsCodesInWords)
+{
+    TestFolder folder;
+    const CommandResult run = Demo({"--output", folder.Path()});
+    ASSERT_EQ(run.m_iStatus, 0) << run.m_sOut << run.m_sErr;
+    for (const char* words : {
+             "  screen 1: Vehicle identification (cell 1, column 1, line 1)",
+             "  screen 2: ABS fault memory (cell 2, column 1, line 2)",
+             "  screen 3: Bleeding preparation (cell 4, column 1, line 3)",
+             "  screen 4: Test drive report (cell 6, column 1, line 4)",
+             "entry 'Wheel alignment' (id JT_ALIGN): a place in another flowchart (kind 2), opens alignment.xml;",
+             "chose 'Wheel alignment': the next move is a jump (kind 11) to the flowchart alignment.xml, "
+             "offered on screen 3, Bleeding preparation (history item HistoryItem_2)\n",
+             "wait pop-up on the main screen (view MAIN), cancellable:",
+             "back-jump to screen 1, Vehicle identification (history index 0)\n",
+             "pop-up on the main screen (view MAIN) for session S1: Quit\n",
+             "  session marked to quit: yes (quit flag 1)\n",
+         })
+        EXPECT_NE(run.m_sOut.find(words), std::string::npos) << words << "\n" << run.m_sOut;
+    for (const char* code : {"next move kind", "in view MAIN", "session quit flag", "screen 6"})
+        EXPECT_EQ(run.m_sOut.find(code), std::string::npos) << code << "\n" << run.m_sOut;
+}
+
+// Where the prompt shows a word, the word is the answer, in any case; an
+// "ok" prompt takes nothing else.
+TEST(Demo, TakesThePromptsWordsInAnyCase)
+{
+    TestFolder folder;
+    velcore_test::CommandDialogue dialogue(VELCORE_DEMO, {"--interactive", "--output", folder.Path()});
+    ASSERT_TRUE(Play(dialogue, {{"position or none > ", "NONE\n"},
+                                {"closed by the release", ""},
+                                {"Go back to", ""},
+                                {"position or none > ", "None\n"},
+                                {"ok > ", "yes\n"},
+                                {"ok > ", "OK\n"},
+                                {"yes or no > ", "YES\n"}}));
+    const CommandResult run = dialogue.Finish();
+    ASSERT_EQ(run.m_iStatus, 0) << run.m_sOut << run.m_sErr;
+    EXPECT_EQ(run.m_sOut.find("chose '"), std::string::npos) << "no jump-to entry chosen\n" << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("back-jump not taken"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("'yes' does not answer the quit refused: answer ok\n"), std::string::npos)
+        << run.m_sOut;
+    EXPECT_EQ(run.m_sOut.find("does not answer the jump-to menu"), std::string::npos) << run.m_sOut;
+    EXPECT_EQ(run.m_sOut.find("does not answer the back-jump list"), std::string::npos) << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("quit:          confirmed"), std::string::npos) << run.m_sOut;
+
+    WriteFile(folder.Path("answers.txt"), "jump-to menu: None\nback-jump list: NONE\nquit refused: yes\n");
+    const CommandResult scripted = Demo({"--answers", folder.Path("answers.txt"), "--output", folder.Path()});
+    EXPECT_NE(scripted.m_iStatus, 0);
+    EXPECT_NE(scripted.m_sErr.find("the answer script answers 'yes' to the quit refused: answer ok"),
+              std::string::npos)
+        << scripted.m_sErr;
+}
+
+// The technician waits a second, then presses Enter and types "0" at once.
+// Enter cancels the wait; the "0" answers nothing: the back-jump list that
+// comes next takes the answer typed once it shows. The summary reports the
+// wait as cancelled, after the time the pop-up was really open.
+TEST(Demo, AKeyPressedDuringAWaitAnswersNoLaterPopup)
+{
+    TestFolder folder;
+    velcore_test::CommandDialogue dialogue(VELCORE_DEMO, {"--interactive", "--output", folder.Path()});
+    ASSERT_TRUE(Play(dialogue, {{"position or none > ", "1\n"}, {"(press Enter to cancel the wait)\n", ""}}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    dialogue.Type("\n0\n");
+    ASSERT_TRUE(Play(dialogue, {{"Go back to", ""},
+                                {"position or none > ", "2\n"},
+                                {"ok > ", "ok\n"},
+                                {"yes or no > ", "yes\n"}}));
+    const CommandResult run = dialogue.Finish();
+    ASSERT_EQ(run.m_iStatus, 0) << run.m_sOut << run.m_sErr;
+    EXPECT_NE(run.m_sOut.find("(history index 2)"), std::string::npos) << run.m_sOut;
+    EXPECT_EQ(run.m_sOut.find("does not answer"), std::string::npos) << run.m_sOut;
+
+    std::smatch cancelled;
+    ASSERT_TRUE(std::regex_search(run.m_sOut, cancelled, std::regex("cancelled by the technician after (\\d+) ms\n")))
+        << run.m_sOut;
+    EXPECT_GE(std::stol(cancelled[1].str()), 1000) << run.m_sOut;
+    EXPECT_LT(std::stol(cancelled[1].str()), 3000) << "the second session runs 3 s\n" << run.m_sOut;
+    EXPECT_NE(run.m_sOut.find("(1 wait, cancelled by the technician after " + cancelled[1].str() + " ms)\n"),
+              std::string::npos)
+        << run.m_sOut;
+}
+
+// When the input ends at a question, the session stops there: one line
+// says at which, the status is 1. Lists of the host and of the library and
+// a message of the library end alike.
+TEST(Demo, EndOfInputStopsTheSession)
+{
+    const struct
+    {
+        Steps m_vSteps;
+        std::string m_sQuestion;
+    } cases[] = {
+        {{}, "jump-to menu"},
+        {{{"position or none > ", "none\n"}}, "back-jump list"},
+        {{{"position or none > ", "none\n"}, {"Go back to", ""}, {"position or none > ", "none\n"},
+          {"ok > ", "ok\n"}},
+         "quit confirmation"},
+    };
+    for (const auto& test : cases)
+    {
+        TestFolder folder;
+        velcore_test::CommandDialogue dialogue(VELCORE_DEMO, {"--interactive", "--output", folder.Path()});
+        ASSERT_TRUE(Play(dialogue, test.m_vSteps)) << test.m_sQuestion;
+        const CommandResult run = dialogue.Finish();
+        ASSERT_FALSE(run.m_sOut.empty()) << test.m_sQuestion;
+        EXPECT_EQ(run.m_iStatus, 1) << test.m_sQuestion << "\n" << run.m_sErr;
+        EXPECT_EQ(run.m_sErr, "velcore-demo: the input ended before the " + test.m_sQuestion +
+                                  " was answered; the session stops here\n");
+        EXPECT_EQ(run.m_sOut.back(), '\n') << "the prompt's line is ended\n" << run.m_sOut;
+        EXPECT_EQ(run.m_sOut.find("== Summary =="), std::string::npos) << run.m_sOut;
+    }
 }
 
 TEST(Demo, TellsItsVersion)
