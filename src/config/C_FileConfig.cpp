@@ -250,6 +250,8 @@ bool C_FileConfig::unload()
 bool C_FileConfig::load(const std::string& path)
 {
     unload();
+    // A writer killed during a Dump of this file left its temporary beside it.
+    velcore::RemoveStaleTemporaries(path);
     xmlKeepBlanksDefault(0);
     xmlDoc* document = xmlParseFile(path.c_str());
     if (!document || !xmlDocGetRootElement(document))
