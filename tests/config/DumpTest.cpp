@@ -153,18 +153,31 @@ TEST(Dump, LoadRemovesTheTemporariesOfKilledWriters)
     EXPECT_EQ(entries, (std::vector<std::string>{"config.xml", "config.xml.velcore." + running + ".1.tmp"}));
 }
 
-TEST(Dump, FailureIsLoggedWithThePath)
+TEST(Dump, FailureIsLoggedWithThePathAndTheReason)
 {
     TempDir dir;
     const std::string path = dir.File("missing/config.xml");
+#if defined(_WIN32)
+    // The system's own text for a missing folder, as the replace gives it.
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_PATH_NOT_FOUND, 0, text,
+                   sizeof text, nullptr);
+    std::string kMissing = text;
+    while (!kMissing.empty() && (kMissing.back() == '\n' || kMissing.back() == '\r' || kMissing.back() == ' '))
+        kMissing.pop_back();
+#else
+    const std::string kMissing = "No such file or directory";
+#endif
     ASSERT_TRUE(C_FileConfig::GetInstance().load(Fixture("pair.xml")));
     ASSERT_TRUE(C_FileConfigXML::GetInstance().load("<a/>"));
     auto channel = velcore_test::CapturingChannel::Install();
     EXPECT_FALSE(C_FileConfig::GetInstance().Dump(path));
     EXPECT_FALSE(C_FileConfigXML::GetInstance().Dump(path));
     EXPECT_EQ(channel->TextsFrom(""), (std::vector<std::string>{
-                                          "C_FileConfig: Dump error: Unable to write file '" + path + "'\n",
-                                          "C_FileConfigXML::Dump: unable to write file \"" + path + "\"",
+                                          "C_FileConfig: Dump error: Unable to write file '" + path +
+                                              "': " + kMissing + "\n",
+                                          "C_FileConfigXML::Dump: unable to write file \"" + path + "\": " +
+                                              kMissing,
                                       }));
 }
 
