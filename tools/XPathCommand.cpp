@@ -1,8 +1,11 @@
 // velcore xpath get|list|count|eval|set|dump: a configuration file by XPath.
 #include "Commands.h"
 #include "FileLock.h"
+#include "LastLogLine.h"
 #include "StandardStreams.h"
 #include "XmlDocument.h"
+
+#include "config/ReplaceFileContent.h"
 
 #include <velcore/C_FileConfig.h>
 
@@ -66,7 +69,7 @@ public:
             ExpectArgCount(args, 3);
             Input input(file, options);
             C_FileConfig& config = Load(input);
-            Write(config, out);
+            Write(config, out, nullptr);
             return 0;
         }
         const std::string& xpath = Arg(args, 2, verb == "eval" ? "EXPRESSION" : "XPATH");
@@ -79,18 +82,21 @@ public:
             // The file is opened only once the lock is held: on Windows a
             // file open elsewhere cannot be replaced, so a waiting writer's
             // look at it would hold up the holder's replace (and under Wine
-            // the name lacks its file for a moment during a replace).
+            // the name lacks its file for a moment during a replace). What
+            // is read, and what is written, is the locked file and no other,
+            // even if its name is made to lead elsewhere meanwhile.
             std::unique_ptr<FileLock> lock;
+            std::unique_ptr<Input> read;
             if (!IsStandardStream(file))
             {
                 lock = std::make_unique<FileLock>(file);
                 if (!lock->IsHeld())
-                {
-                    Input unreadable(file, options); // throws with the reason when it cannot be read
-                    throw ToolError("cannot lock configuration " + file);
-                }
+                    throw ToolError("cannot lock configuration " + file + ": " + lock->Reason());
+                read = std::make_unique<Input>(file, lock->ReadablePath());
             }
-            Input input(file, options);
+            else
+                read = std::make_unique<Input>(file, options);
+            const Input& input = *read;
             C_FileConfig& config = Load(input);
             // The library refuses what it cannot set; the tool says why.
             const std::string notText = XmlDocument::WhyNotXmlText(value);
@@ -106,7 +112,8 @@ public:
                 throw ToolError("'" + xpath + "' selects a node whose content cannot be set");
             if (!config.SetData(xpath, value))
                 throw ToolError("the library refused to set '" + xpath + "' (see --verbose)");
-            Write(config, Option(options, "output", IsStandardStream(file) ? "-" : file));
+            const std::string out = Option(options, "output", IsStandardStream(file) ? "-" : file);
+            Write(config, out, lock && out == file ? &lock->Identity() : nullptr);
             return 0;
         }
         ExpectArgCount(args, 3);
@@ -161,6 +168,13 @@ private:
                     throw ToolError("cannot keep standard input in " + m_sPath);
             }
             else if (!std::ifstream(FilePath(file), std::ios::binary))
+                throw ToolError("cannot read " + file + ": " + std::strerror(errno));
+        }
+        // The file named file, read through path (a name for it that its
+        // lock gives).
+        Input(const std::string& file, const std::string& path) : m_sName(file), m_sPath(path)
+        {
+            if (!std::ifstream(FilePath(path), std::ios::binary))
                 throw ToolError("cannot read " + file + ": " + std::strerror(errno));
         }
         const std::string& Name() const { return m_sName; }
@@ -242,22 +256,50 @@ private:
         return 0;
     }
 
-    // Dumps the document to out; to standard output through a private
-    // scratch file.
-    static void Write(C_FileConfig& config, const std::string& out)
+    // What the library's line on a failed dump of path gives as the reason.
+    static std::string DumpReason(const std::string& logged, const std::string& path)
     {
-        if (!IsStandardStream(out))
-        {
-            if (!config.Dump(out))
-                throw ToolError("cannot write " + out);
-            return;
-        }
+        const std::string marker = path + "': ";
+        const std::size_t at = logged.find(marker);
+        if (at != std::string::npos)
+            return logged.substr(at + marker.size());
+        return logged.empty() ? std::string("see --verbose") : logged;
+    }
+
+    // Writes the document to out (standard output for "-"), through a
+    // private scratch file that the library dumps it to; a file out is
+    // replaced safely and, with lockedFile, only if it is still that file.
+    static void Write(C_FileConfig& config, const std::string& out, const velcore::FileIdentity* lockedFile)
+    {
         ScratchFolder scratch;
         const std::string path = scratch.File("output.xml");
-        if (!config.Dump(path))
-            throw ToolError("cannot write the document for standard output");
+        bool dumped = false;
+        std::string logged;
+        {
+            const LastLogLine log;
+            dumped = config.Dump(path);
+            logged = log.Text();
+        }
+        if (!dumped)
+            throw ToolError("cannot write " + (IsStandardStream(out) ? std::string("standard output") : out) +
+                            ": the document cannot be kept in a scratch file: " + DumpReason(logged, path));
         std::ifstream in(FilePath(path), std::ios::binary);
-        WriteStandardOutput(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (!in)
+            throw ToolError("cannot read back the document written in " + path);
+        const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (IsStandardStream(out))
+        {
+            WriteStandardOutput(document);
+            return;
+        }
+        const auto loadsBack = [](const std::string& written) {
+            std::string error;
+            return XmlDocument::Parse(written, error) != nullptr;
+        };
+        std::string reason;
+        if (velcore::ReplaceFileContent(out, document, loadsBack, &reason, lockedFile) !=
+            velcore::ReplaceOutcome::Replaced)
+            throw ToolError("cannot write " + out + ": " + reason);
     }
 };
 

@@ -250,6 +250,8 @@ bool C_FileConfig::unload()
 bool C_FileConfig::load(const std::string& path)
 {
     unload();
+    // A writer killed during a Dump of this file left its temporary beside it.
+    velcore::RemoveStaleTemporaries(path);
     xmlKeepBlanksDefault(0);
     xmlDoc* document = xmlParseFile(path.c_str());
     if (!document || !xmlDocGetRootElement(document))
@@ -434,7 +436,8 @@ bool C_FileConfig::Dump(const std::string& path)
     }
     const std::string content(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
     xmlFree(text);
-    switch (velcore::ReplaceFileContent(path, content, &LoadsBack))
+    std::string reason;
+    switch (velcore::ReplaceFileContent(path, content, &LoadsBack, &reason))
     {
     case velcore::ReplaceOutcome::Replaced:
         return true;
@@ -447,6 +450,6 @@ bool C_FileConfig::Dump(const std::string& path)
     case velcore::ReplaceOutcome::WriteFailed:
         break;
     }
-    LogDefault("C_FileConfig: Dump error: Unable to write file '" + path + "'\n");
+    LogDefault("C_FileConfig: Dump error: Unable to write file '" + path + "': " + reason + "\n");
     return false;
 }

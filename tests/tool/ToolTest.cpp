@@ -8,6 +8,7 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
+#include "support/OtherUser.h"
 #include "support/PosixOnly.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 extern char** environ;
 #endif
@@ -736,6 +740,225 @@ TEST_F(ToolWindows, EachWindowIsOneLine)
     ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
     const std::string line = " " + std::to_string(client.Pid()) + " visible one\\ntwo\\tthree\\\\four\\x01\n";
     EXPECT_NE(result.m_sOut.find(line), std::string::npos) << result.m_sOut;
+}
+
+#if !defined(_WIN32)
+// A folder of the test's own under the system's temporary folder, that
+// other users may enter; removed with its content.
+class SharedFolder
+{
+public:
+    SharedFolder()
+    {
+        m_folder.createDirectories();
+        chmod(m_folder.path().c_str(), 0755);
+    }
+    std::string File(const std::string& name) const { return m_folder.path() + "/" + name; }
+
+private:
+    Poco::TemporaryFile m_folder;
+};
+
+// A tmpfs of 16 KiB mounted on a folder while it lives, to fill up.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const std::string& at) : m_sAt(at)
+    {
+        mkdir(at.c_str(), 0755);
+        m_bMounted = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=16k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            umount(m_sAt.c_str());
+    }
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    std::string m_sAt;
+    bool m_bMounted = false;
+};
+#endif
+
+// Every write failure names its reason: a folder the user may not write, a
+// full disk, a link loop, a FIFO, a link that is not to be followed.
+TEST(Tool, WriteFailuresSayWhy)
+{
+    VELCORE_POSIX_ONLY("the cases are made of permission bits, file-size limits, FIFOs and symbolic links");
+#if !defined(_WIN32)
+    using velcore_test::kUserA;
+    SharedFolder folder;
+    const std::string config = folder.File("cfg.xml");
+    const std::string document = "<a><b>x</b><pad>" + std::string(4096, 'p') + "</pad></a>";
+    WriteFile(config, document);
+    const std::string in = folder.File("in.txt");
+    WriteFile(in, std::string(4096, 'a') + "caf\xE9");
+    ASSERT_EQ(mkdir(folder.File("ro").c_str(), 0555), 0);
+    ASSERT_EQ(symlink("loop", folder.File("loop").c_str()), 0);
+    ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0644), 0);
+    // Another user's link in a sticky folder that all may write, to a file
+    // of this user's that only it may read.
+    const std::string secret = folder.File("secret.txt");
+    WriteFile(secret, "secret");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.File("sticky").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.File("sticky").c_str(), 01777), 0);
+    ASSERT_EQ(symlink(secret.c_str(), folder.File("sticky/out.txt").c_str()), 0);
+    const bool otherUsers = velcore_test::CanBecomeOtherUsers() &&
+                            lchown(folder.File("sticky/out.txt").c_str(), kUserA, kUserA) == 0;
+    // A disk with no room left but for the file there.
+    SmallDisk disk(folder.File("disk"));
+    const std::string onDisk = folder.File("disk/cfg.xml");
+    if (disk.IsMounted())
+    {
+        WriteFile(onDisk, document);
+        WriteFile(folder.File("disk/filler"), std::string(64 * 1024, 'f'));
+    }
+
+    const std::string tool = VELCORE_TOOL;
+    const std::string asUserA = "/usr/bin/setpriv --reuid=" + std::to_string(kUserA) +
+                                " --regid=" + std::to_string(velcore_test::kSharedGroup) + " --clear-groups ";
+    const std::string small = "trap '' XFSZ; ulimit -f 2; ";
+    const struct
+    {
+        const char* name;
+        bool needsOtherUsers;
+        std::string command; // for /bin/sh, "$0" the tool
+        std::string reason;
+    } cases[] = {
+        {"convert into a folder the user may not write", true,
+         asUserA + "\"$0\" convert " + in + " --output " + folder.File("ro/new.txt"),
+         "cannot write " + folder.File("ro/new.txt") + ": Permission denied"},
+        {"dump into a folder the user may not write", true,
+         asUserA + "\"$0\" xpath dump " + config + " " + folder.File("ro/new.xml"),
+         "cannot write " + folder.File("ro/new.xml") + ": Permission denied"},
+        {"convert beyond the file-size limit", false,
+         small + "exec \"$0\" convert " + in + " --output " + folder.File("out.txt"), ": File too large"},
+        {"set beyond the file-size limit", false, small + "exec \"$0\" xpath set " + config + " /a/b y",
+         ": File too large"},
+        {"convert into a link loop", false, "exec \"$0\" convert " + in + " --output " + folder.File("loop"),
+         "cannot write " + folder.File("loop") + ": Too many levels of symbolic links"},
+        {"dump into a link loop", false, "exec \"$0\" xpath dump " + config + " " + folder.File("loop"),
+         "cannot write " + folder.File("loop") + ": Too many levels of symbolic links"},
+        {"dump into a FIFO", false, "exec \"$0\" xpath dump " + config + " " + folder.File("fifo"),
+         "cannot write " + folder.File("fifo") + ": not a regular file"},
+        // Before, set opened the FIFO and waited for a writer for ever.
+        {"set of a FIFO", false, "exec timeout 60 \"$0\" xpath set " + folder.File("fifo") + " /a/b y",
+         "cannot lock configuration " + folder.File("fifo") + ": not a regular file"},
+        {"convert through another user's link in a sticky folder", true,
+         "exec \"$0\" convert " + in + " --output " + folder.File("sticky/out.txt"), "not followed"},
+        {"dump through another user's link in a sticky folder", true,
+         "exec \"$0\" xpath dump " + config + " " + folder.File("sticky/out.txt"), "not followed"},
+        {"set on a full disk", false,
+         disk.IsMounted() ? "exec \"$0\" xpath set " + onDisk + " /a/b y" : std::string(),
+         "cannot write " + onDisk + ": No space left on device"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.command.empty() || (c.needsOtherUsers && !otherUsers))
+        {
+            std::cout << c.name << ": skipped, " << (c.command.empty() ? "no tmpfs can be mounted" : "not root")
+                      << "\n";
+            continue;
+        }
+        const CommandResult result = RunCommand("/bin/sh", {"-c", c.command, tool});
+        ExpectOneErrorLine(result);
+        EXPECT_EQ(result.m_iStatus, 1) << c.name << ": " << result.m_sErr;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << c.name << ": " << result.m_sErr;
+    }
+    EXPECT_EQ(ReadFile(config), document);
+    EXPECT_EQ(ReadFile(secret), "secret");
+    if (disk.IsMounted())
+    {
+        EXPECT_EQ(ReadFile(onDisk), document);
+    }
+    std::vector<std::string> names;
+    Poco::File(folder.File("ro")).list(names);
+    EXPECT_TRUE(names.empty());
+#endif
+}
+
+// A folder swapped for a link to another folder after set read the file:
+// the write reaches the file that was read and locked, or nothing; the
+// other folder's file stays as it was.
+TEST(Tool, XPathSetWritesOnlyTheFileItReadAndLocked)
+{
+    VELCORE_POSIX_ONLY("the folder is swapped for a symbolic link, watched with inotify");
+#if !defined(_WIN32)
+    SharedFolder folder;
+    ASSERT_EQ(mkdir(folder.File("home").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.File("etc").c_str(), 0755), 0);
+    std::string big = "<cfg><v>old</v>";
+    for (int i = 0; i < 400000; ++i)
+        big += "<n>x</n>";
+    WriteFile(folder.File("home/config.xml"), big + "</cfg>");
+    const std::string others = "<cfg><v>root's</v></cfg>";
+    WriteFile(folder.File("etc/config.xml"), others);
+
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.File("home/config.xml").c_str(), IN_ACCESS), 0);
+    Poco::Pipe out, err;
+    Poco::ProcessHandle handle = Poco::Process::launch(
+        VELCORE_TOOL, {"xpath", "set", folder.File("home/config.xml"), "/cfg/v", "hers"}, nullptr, &out, &err);
+    pollfd event = {watch, POLLIN, 0};
+    ASSERT_EQ(poll(&event, 1, 20000), 1) << "the file was never read";
+    ASSERT_EQ(rename(folder.File("home").c_str(), folder.File("moved").c_str()), 0);
+    ASSERT_EQ(symlink(folder.File("etc").c_str(), folder.File("home").c_str()), 0);
+    Poco::PipeInputStream errors(err);
+    const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    const int status = handle.wait();
+    close(watch);
+
+    EXPECT_EQ(ReadFile(folder.File("etc/config.xml")), others);
+    if (status == 0)
+    {
+        EXPECT_NE(ReadFile(folder.File("moved/config.xml")).find("<v>hers</v>"), std::string::npos);
+    }
+    else
+    {
+        EXPECT_NE(message.find("the name no longer leads to the file that was read and locked"), std::string::npos)
+            << message;
+    }
+#endif
+}
+
+// A killed writer's temporary goes when the file is next loaded or locked,
+// not only with the next write that succeeds.
+TEST(Tool, TemporariesOfKilledWritersGoWhenTheFileIsLoadedOrLocked)
+{
+    Poco::TemporaryFile folder;
+    folder.createDirectories();
+    const std::string file = folder.path() + "/cfg.xml";
+    WriteFile(file, "<a><b>x</b></a>");
+#if defined(_WIN32)
+    // Process ids are multiples of 4: 4003 never names a process.
+    const std::string dead = "4003";
+#else
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+#endif
+    const std::string temporary = file + ".velcore." + dead + ".1.tmp";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"a read", {"xpath", "get", file, "/a/b"}, 0},
+        {"a set that changes nothing", {"xpath", "set", file, "/a/none", "v"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        WriteFile(temporary, "<a><b>");
+        EXPECT_EQ(Tool(c.args).m_iStatus, c.status) << c.name;
+        EXPECT_FALSE(Poco::File(temporary).exists()) << c.name;
+    }
+    EXPECT_EQ(ReadFile(file), "<a><b>x</b></a>");
 }
 
 } // namespace
