@@ -6,6 +6,8 @@
 // walk's answer and every line the walk's logging lets through.
 #include <velcore/C_ProcessManager.h>
 
+#include <win32/win32.h>
+
 #include <optional>
 #include <string>
 #include <utility>
