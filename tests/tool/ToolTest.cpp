@@ -621,6 +621,35 @@ TEST(Tool, CryptEscapesWhatIsNotPrintable)
     EXPECT_EQ(opened.m_sOut, "a\\x09b\\x1b[2J\\xff\\\\ caf\xc3\xa9\n");
 }
 
+// The invisible characters that change how the line shows are escaped too:
+// the right-to-left override U+202E (which would show "txt.exe" as
+// "exe.txt"), a right-to-left isolate, a zero-width space and joiner, the
+// line separator, the byte order mark and a tag character. Right-to-left
+// letters themselves are shown.
+TEST(Tool, CryptEscapesWhatChangesHowTheLineShows)
+{
+    const struct
+    {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"x\xE2\x80\xAEtxt.exe", "x\\xe2\\x80\\xaetxt.exe"},
+        {"a\xE2\x81\xA7" "b\xE2\x81\xA9", "a\\xe2\\x81\\xa7" "b\\xe2\\x81\\xa9"},
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c", "a\\xe2\\x80\\x8b" "b\\xe2\\x80\\x8d" "c"},
+        {"a\xE2\x80\xA8" "b\xEF\xBB\xBF" "c", "a\\xe2\\x80\\xa8" "b\\xef\\xbb\\xbf" "c"},
+        {"a\xF3\xA0\x80\x81" "b", "a\\xf3\\xa0\\x80\\x81" "b"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAC", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAC"},
+    };
+    for (const auto& c : cases)
+    {
+        const CommandResult sealed = Tool({"crypt", "encrypt", c.text});
+        ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+        const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
+        ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+        EXPECT_EQ(opened.m_sOut, c.shown + "\n") << c.shown;
+    }
+}
+
 TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
 {
     CommandResult sealed = Tool({"cipher", "encrypt", "--cipher", "aes-256-cbc", "secret text"}, "",
