@@ -428,7 +428,7 @@ TEST(Tool, XPathSetAndDumpKeepTheFileAsItIs)
     EXPECT_EQ(ReadFile(file), changed);
 }
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 // Runs the tool in a child whose address space is limited to limit bytes:
 // the child sets RLIMIT_AS, then becomes the tool.
 CommandResult ToolWithMemoryLimit(const std::vector<std::string>& args, rlim_t limit)
