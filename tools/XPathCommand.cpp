@@ -6,8 +6,12 @@
 #include "XmlDocument.h"
 
 #include "config/ReplaceFileContent.h"
+#include "config/XmlErrorCollector.h"
+#include "config/XmlFileParser.h"
 
 #include <velcore/C_FileConfig.h>
+
+#include <libxml/parser.h>
 
 #include <libxml/xmlerror.h>
 
@@ -27,7 +31,7 @@ class XPathCommand : public ToolCommand
 public:
     const char* Name() const override { return "xpath"; }
     const char* Summary() const override { return "read and change an XML configuration file by XPath"; }
-    std::vector<std::string> Options() const override { return {"output"}; }
+    std::vector<std::string> Options() const override { return {"output", "indent"}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -42,18 +46,29 @@ public:
                "                                        write the file (or OUT); the old file stays whole\n"
                "                                        if the write fails; parallel sets of one FILE\n"
                "                                        take turns and keep each other's changes\n"
-               "  velcore xpath dump FILE OUT           write the file, indented, to OUT\n"
+               "  velcore xpath dump FILE OUT [--indent]\n"
+               "                                        write the file to OUT; --indent indents it as the\n"
+               "                                        library's Dump does\n"
+               "get, list, count and eval read the file as the library does, without the blank text\n"
+               "between elements. set and dump keep the file as it is, blank text and layout\n"
+               "included, apart from the node set: XPATH selects among the nodes of the file as it\n"
+               "is.\n"
                "FILE and OUT may be - for standard input and output; set writes to standard output\n"
                "when FILE is -. Texts are UTF-8; a VALUE that begins with - comes after --.\n"
+               "A file whose entity references would expand its text beyond ten times its size and\n"
+               "1 MiB is refused.\n"
                "Exit status 1 when get, list or eval select no node, when set does not select exactly\n"
-               "one node or VALUE cannot be held by XML, and when a file cannot be read or written;\n"
-               "count then prints 0 and exits with 0.\n";
+               "one node or VALUE cannot be held by XML or by the node (a comment, a processing\n"
+               "instruction or a CDATA section, in the file's encoding), when a file cannot be read or\n"
+               "written, and when memory runs out; count then prints 0 and exits with 0.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
-        // libxml2's own messages only with --verbose; the tool reports the
-        // reason in its one line.
+        // The library's and the tool's parses and evaluations keep libxml2's
+        // messages for their reasons; what libxml2 prints without a context
+        // (memory it could not get) appears only with --verbose, since the
+        // tool reports the reason in its one line.
         if (!HasOption(options, "verbose"))
         {
             xmlSetGenericErrorFunc(nullptr, &SilentGeneric);
@@ -68,10 +83,14 @@ public:
             const std::string& out = Arg(args, 2, "OUT");
             ExpectArgCount(args, 3);
             Input input(file, options);
-            C_FileConfig& config = Load(input);
-            Write(config, out, nullptr);
+            if (HasOption(options, "indent"))
+                Write(Load(input), out);
+            else
+                Write(input.KeptDocument().Text(), out, nullptr);
             return 0;
         }
+        if (HasOption(options, "indent"))
+            throw ToolError("--indent is for xpath dump", true);
         const std::string& xpath = Arg(args, 2, verb == "eval" ? "EXPRESSION" : "XPATH");
         if (verb == "set")
         {
@@ -96,13 +115,13 @@ public:
             }
             else
                 read = std::make_unique<Input>(file, options);
-            const Input& input = *read;
-            C_FileConfig& config = Load(input);
-            // The library refuses what it cannot set; the tool says why.
+            Input& input = *read;
+            // The file as it is, so that only the node set changes.
+            XmlDocument& document = input.KeptDocument();
             const std::string notText = XmlDocument::WhyNotXmlText(value);
             if (!notText.empty())
                 throw ToolError("VALUE cannot be held by XML: " + notText);
-            const XmlDocument::S_Value selected = Evaluate(input, xpath);
+            const XmlDocument::S_Value selected = Evaluate(document, xpath);
             if (selected.m_eType != XmlDocument::S_Value::NODES)
                 throw ToolError("'" + xpath + "' selects no nodes but a " + TypeName(selected) + " in " + input.Name());
             if (selected.m_vNodes.size() != 1)
@@ -110,16 +129,17 @@ public:
                                 " nodes of " + input.Name() + ", not exactly one");
             if (selected.m_bHasNodeWithoutContent)
                 throw ToolError("'" + xpath + "' selects a node whose content cannot be set");
-            if (!config.SetData(xpath, value))
-                throw ToolError("the library refused to set '" + xpath + "' (see --verbose)");
+            std::string refused;
+            if (!document.SetContent(xpath, value, refused))
+                throw ToolError(refused);
             const std::string out = Option(options, "output", IsStandardStream(file) ? "-" : file);
-            Write(config, out, lock && out == file ? &lock->Identity() : nullptr);
+            Write(document.Text(), out, lock && out == file ? &lock->Identity() : nullptr);
             return 0;
         }
         ExpectArgCount(args, 3);
         Input input(file, options);
         if (verb == "eval")
-            return PrintValue(Evaluate(input, xpath), xpath, input);
+            return PrintValue(Evaluate(input.Document(), xpath), xpath, input);
 
         C_FileConfig& config = Load(input);
         if (verb == "count")
@@ -179,24 +199,31 @@ private:
         }
         const std::string& Name() const { return m_sName; }
         const std::string& Path() const { return m_sPath; }
-        // The tool's own parse of the same bytes, made once.
-        const XmlDocument& Document() const
-        {
-            if (!m_pDocument)
-            {
-                std::string error;
-                m_pDocument = XmlDocument::Parse(m_sPath, error);
-                if (!m_pDocument)
-                    throw ToolError("cannot load " + m_sName + ": " + error);
-            }
-            return *m_pDocument;
-        }
+        // The tool's own parse of the same bytes as the library parses
+        // them, made once.
+        const XmlDocument& Document() const { return Parsed(m_pDocument, XmlDocument::DROP_BLANKS); }
+        // The same bytes with their blank text, to be changed and written
+        // back.
+        XmlDocument& KeptDocument() { return Parsed(m_pKeptDocument, XmlDocument::KEEP_BLANKS); }
 
     private:
+        XmlDocument& Parsed(std::unique_ptr<XmlDocument>& document, XmlDocument::E_Blanks blanks) const
+        {
+            if (!document)
+            {
+                std::string error;
+                document = XmlDocument::Parse(m_sPath, blanks, error);
+                if (!document)
+                    throw ToolError("cannot load " + m_sName + ": " + error);
+            }
+            return *document;
+        }
+
         std::string m_sName;
         std::string m_sPath;
         std::unique_ptr<ScratchFolder> m_pScratch;
         mutable std::unique_ptr<XmlDocument> m_pDocument;
+        mutable std::unique_ptr<XmlDocument> m_pKeptDocument;
     };
 
     static C_FileConfig& Load(const Input& input)
@@ -210,11 +237,11 @@ private:
         return config;
     }
 
-    static XmlDocument::S_Value Evaluate(const Input& input, const std::string& expression)
+    static XmlDocument::S_Value Evaluate(const XmlDocument& document, const std::string& expression)
     {
         XmlDocument::S_Value value;
         std::string error;
-        if (!input.Document().Evaluate(expression, value, error))
+        if (!document.Evaluate(expression, value, error))
             throw ToolError("'" + expression + "' " + error);
         return value;
     }
@@ -234,7 +261,7 @@ private:
     // type, or no node selected.
     static std::string NotNodesReason(const Input& input, const std::string& xpath)
     {
-        const XmlDocument::S_Value value = Evaluate(input, xpath);
+        const XmlDocument::S_Value value = Evaluate(input.Document(), xpath);
         if (value.m_eType != XmlDocument::S_Value::NODES)
             return "'" + xpath + "' gives a " + TypeName(value) + ", not nodes (xpath eval prints any value)";
         if (value.m_vNodes.empty())
@@ -266,10 +293,34 @@ private:
         return logged.empty() ? std::string("see --verbose") : logged;
     }
 
-    // Writes the document to out (standard output for "-"), through a
-    // private scratch file that the library dumps it to; a file out is
-    // replaced safely and, with lockedFile, only if it is still that file.
-    static void Write(C_FileConfig& config, const std::string& out, const velcore::FileIdentity* lockedFile)
+    // Whether the file at path loads back as the tool read it.
+    static bool LoadsBack(const std::string& path)
+    {
+        velcore::XmlErrorCollector errors;
+        xmlDoc* document = velcore::ParseXmlFile(path, XML_PARSE_NONET, errors);
+        if (document)
+            xmlFreeDoc(document);
+        return document != nullptr;
+    }
+
+    // Writes text to out (standard output for "-"); a file out is replaced
+    // safely and, with lockedFile, only if it is still that file.
+    static void Write(const std::string& text, const std::string& out, const velcore::FileIdentity* lockedFile)
+    {
+        if (IsStandardStream(out))
+        {
+            WriteStandardOutput(text);
+            return;
+        }
+        std::string reason;
+        if (velcore::ReplaceFileContent(out, text, &LoadsBack, &reason, lockedFile) !=
+            velcore::ReplaceOutcome::Replaced)
+            throw ToolError("cannot write " + out + ": " + reason);
+    }
+
+    // Dumps the document as the library does, indented, to out, through a
+    // private scratch file that the library dumps it to.
+    static void Write(C_FileConfig& config, const std::string& out)
     {
         ScratchFolder scratch;
         const std::string path = scratch.File("output.xml");
@@ -287,19 +338,7 @@ private:
         if (!in)
             throw ToolError("cannot read back the document written in " + path);
         const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (IsStandardStream(out))
-        {
-            WriteStandardOutput(document);
-            return;
-        }
-        const auto loadsBack = [](const std::string& written) {
-            std::string error;
-            return XmlDocument::Parse(written, error) != nullptr;
-        };
-        std::string reason;
-        if (velcore::ReplaceFileContent(out, document, loadsBack, &reason, lockedFile) !=
-            velcore::ReplaceOutcome::Replaced)
-            throw ToolError("cannot write " + out + ": " + reason);
+        Write(document, out, nullptr);
     }
 };
 

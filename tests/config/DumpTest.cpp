@@ -260,6 +260,78 @@ TEST(Dump, SetDataRefusesRawContentThatWouldBreakTheFile)
     EXPECT_EQ(texts, (std::vector<std::string>{"a-b -> c", "x? >", "]] >"}));
 }
 
+// A comment, a processing instruction or a CDATA section is written as it
+// is, in the document's encoding, where a character reference is no
+// reference: a character the encoding cannot hold is refused there, and the
+// document stays as it was. Elements and attributes take it as a character
+// reference, and what the encoding holds is kept as it is.
+TEST(Dump, SetDataRefusesRawContentTheEncodingCannotHold)
+{
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    const char* const euro = "\xE2\x82\xAC";
+    const char* const lineSeparator = "\xE2\x80\xA8";
+    const char* const emoji = "\xF0\x9F\x98\x80";
+    const char* const eAcute = "\xC3\xA9";
+    const struct
+    {
+        const char* encoding;
+        std::vector<const char*> refused;
+        std::vector<const char*> kept;
+    } encodings[] = {
+        {"ISO-8859-1", {euro, lineSeparator, emoji}, {eAcute}},
+        {"US-ASCII", {euro, lineSeparator, emoji, eAcute}, {}},
+    };
+    const char* const nodes[] = {"/cfg/comment()", "/cfg/processing-instruction()", "/cfg/c/text()"};
+    const char* const all = "/cfg/comment() | /cfg/processing-instruction() | /cfg/c";
+    TempDir dir;
+    const std::string path = dir.File("cfg.xml");
+    for (const auto& e : encodings)
+    {
+        const std::string original = std::string("<?xml version=\"1.0\" encoding=\"") + e.encoding +
+                                     "\"?>\n<cfg><!--note--><?tgt data?><c><![CDATA[c]]></c><v>v</v></cfg>\n";
+        for (const char* node : nodes)
+        {
+            for (const char* character : e.refused)
+            {
+                const std::string label = std::string(e.encoding) + " " + node + " " + character;
+                WriteFile(path, original);
+                ASSERT_TRUE(config.load(path)) << label;
+                auto channel = velcore_test::CapturingChannel::Install();
+                EXPECT_FALSE(config.SetData(node, std::string("a") + character + "b")) << label;
+                EXPECT_EQ(channel->Texts(), std::vector<std::string>{"SetData: XPath error: the document's encoding "
+                                                                     "cannot hold the value in this node\n"})
+                    << label;
+                ASSERT_TRUE(config.Dump(path)) << label;
+                ASSERT_TRUE(config.load(path)) << label;
+                std::vector<std::string> texts;
+                EXPECT_TRUE(config.GetStringVectorData(all, texts)) << label;
+                EXPECT_EQ(texts, (std::vector<std::string>{"note", "data", "c"})) << label;
+            }
+            for (const char* character : e.kept)
+            {
+                const std::string label = std::string(e.encoding) + " " + node + " " + character;
+                WriteFile(path, original);
+                ASSERT_TRUE(config.load(path)) << label;
+                const std::string value = std::string("a") + character + "b";
+                EXPECT_TRUE(config.SetData(node, value)) << label;
+                ASSERT_TRUE(config.Dump(path)) << label;
+                ASSERT_TRUE(config.load(path)) << label;
+                std::string text;
+                EXPECT_TRUE(config.GetData(node, text)) << label;
+                EXPECT_EQ(text, value) << label;
+            }
+        }
+        WriteFile(path, original);
+        ASSERT_TRUE(config.load(path));
+        EXPECT_TRUE(config.SetData("/cfg/v", std::string(euro) + emoji));
+        ASSERT_TRUE(config.Dump(path));
+        ASSERT_TRUE(config.load(path));
+        std::string text;
+        EXPECT_TRUE(config.GetData("/cfg/v", text));
+        EXPECT_EQ(text, std::string(euro) + emoji) << e.encoding;
+    }
+}
+
 // One configuration class, with its documents given as files.
 struct ConfigClass
 {

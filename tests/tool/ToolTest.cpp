@@ -10,6 +10,7 @@
 
 #include "support/OtherUser.h"
 #include "support/PosixOnly.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #if defined(_WIN32)
 #include <win32/win32.h>
 #else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -187,6 +189,7 @@ TEST(Tool, XPathFailuresGiveTheReason)
     WriteFile(good, "<a><b>x</b><b>y</b><c n=\"3\"/></a>");
     Poco::TemporaryFile broken;
     WriteFile(broken, "<a>\n<b></a>");
+
     const struct
     {
         std::vector<std::string> args;
@@ -216,7 +219,51 @@ TEST(Tool, XPathFailuresGiveTheReason)
         EXPECT_EQ(result.m_sOut, "") << c.reason;
     }
     EXPECT_EQ(ReadFile(good.path()), before) << "no failed set changes the file";
+
     EXPECT_EQ(Tool({"xpath", "count", good.path(), "/a/none"}).m_sOut, "0\n");
+}
+
+// What the library refuses, the tool refuses with the reason: a character
+// that the file's encoding cannot hold where no character reference is
+// read, a value that would end a comment, a file whose entity references
+// stand for far more than it holds.
+TEST(Tool, XPathRefusesWhatTheFileCannotHold)
+{
+    Poco::TemporaryFile latin1;
+    WriteFile(latin1, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a><!--c--></a>\n");
+    Poco::TemporaryFile entities;
+    std::string references;
+    for (int i = 0; i < 1000; ++i)
+        references += "&e;";
+    WriteFile(entities, "<!DOCTYPE a [<!ENTITY e '" + std::string(5000, 'x') + "'>]><a>" + references + "</a>");
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"set", latin1.path(), "/a/comment()", "\xE2\x82\xAC"},
+         "VALUE cannot be written in the node '/a/comment()' selects: the file's encoding ISO-8859-1 cannot hold all of "
+         "its characters in that node"},
+        {{"set", latin1.path(), "/a/comment()", "a--b"},
+         "VALUE cannot be written in the node '/a/comment()' selects: a comment cannot hold \"--\""},
+        {{"get", entities.path(), "/a"}, ": entity references expand the text beyond "},
+        {{"eval", entities.path(), "string-length(/a)"}, ": entity references expand the text beyond "},
+        {{"set", entities.path(), "/a", "v"}, ": entity references expand the text beyond "},
+    };
+    const std::string before = ReadFile(latin1.path());
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args{"xpath"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = Tool(args);
+        ExpectOneErrorLine(result);
+        EXPECT_EQ(result.m_iStatus, 1) << c.reason;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << result.m_sErr;
+        EXPECT_EQ(result.m_sOut, "") << c.reason;
+    }
+    EXPECT_EQ(ReadFile(latin1.path()), before) << "no failed set changes the file";
+    EXPECT_EQ(Tool({"xpath", "set", latin1.path(), "/a/comment()", "\xC3\xA9"}).m_iStatus, 0);
+    EXPECT_EQ(Tool({"xpath", "get", latin1.path(), "/a/comment()"}).m_sOut, "\xC3\xA9\n");
 }
 
 TEST(Tool, XPathEvalPrintsAnyValue)
@@ -253,7 +300,10 @@ TEST(Tool, DashIsAStandardStream)
 
     Poco::TemporaryFile file;
     WriteFile(file, document);
-    const CommandResult dump = Tool({"xpath", "dump", file.path(), "-"});
+    CommandResult dump = ToolBytes({"xpath", "dump", file.path(), "-"});
+    EXPECT_EQ(dump.m_iStatus, 0) << dump.m_sErr;
+    EXPECT_EQ(dump.m_sOut, document + "\n");
+    dump = Tool({"xpath", "dump", file.path(), "-", "--indent"});
     EXPECT_EQ(dump.m_iStatus, 0) << dump.m_sErr;
     EXPECT_NE(dump.m_sOut.find("  <b>x</b>\n"), std::string::npos) << dump.m_sOut;
     EXPECT_EQ(ReadFile(file.path()), document);
@@ -341,6 +391,134 @@ TEST(Tool, XPathReadsAndChangesAFile)
     EXPECT_EQ(Tool({"xpath", "dump", file.path(), out.path()}).m_iStatus, 0);
     EXPECT_NE(ReadFile(out.path()).find("<c n=\"4\"/>"), std::string::npos);
     ExpectOneErrorLine(Tool({"xpath", "get", "/nonexistent/file.xml", "/a"}));
+}
+
+// set and dump write the file as it is, its layout and the blank text
+// between its elements included, apart from the node set; dump --indent
+// indents it as the library's Dump does. Reads see the file as the library
+// loads it, without the blank text.
+TEST(Tool, XPathSetAndDumpKeepTheFileAsItIs)
+{
+    const std::string original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<cfg>\n"
+                                 "      <p><b>Hello</b> <i>world</i></p>\n"
+                                 "  <n a=\"1\">old</n>\n"
+                                 "\t<!-- note -->\n"
+                                 " <e/>   \n"
+                                 "</cfg>\n";
+    std::string changed = original;
+    changed.replace(changed.find("old"), 3, "new");
+    velcore_test::TempDir dir;
+    const std::string file = dir.File("cfg.xml");
+    WriteFile(file, original);
+
+    CommandResult result = ToolBytes({"xpath", "dump", file, "-"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, original);
+    const std::string dumped = dir.File("dumped.xml");
+    EXPECT_EQ(Tool({"xpath", "dump", file, dumped}).m_iStatus, 0);
+    EXPECT_EQ(ReadFile(dumped), original);
+
+    result = Tool({"xpath", "set", file, "/cfg/n", "new"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(ReadFile(file), changed);
+
+    result = Tool({"xpath", "dump", file, "-", "--indent"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfg>\n  <p>\n    <b>Hello</b>\n    "
+                             "<i>world</i>\n  </p>\n  <n a=\"1\">new</n>\n  <!-- note -->\n  <e/>\n</cfg>\n");
+    EXPECT_EQ(Tool({"xpath", "get", file, "/cfg/p"}).m_sOut, "Helloworld\n");
+    ExpectOneErrorLine(Tool({"xpath", "set", file, "/cfg/n", "x", "--indent"}));
+    EXPECT_EQ(ReadFile(file), changed);
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Runs the tool in a child whose address space is limited to limit bytes:
+// the child sets RLIMIT_AS, then becomes the tool.
+CommandResult ToolWithMemoryLimit(const std::vector<std::string>& args, rlim_t limit)
+{
+    velcore_test::TempDir dir;
+    const std::string out = dir.File("out");
+    const std::string err = dir.File("err");
+    std::vector<std::string> all{VELCORE_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    CommandResult result;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const struct rlimit memory = {limit, limit};
+        if (outFile < 0 || errFile < 0 || dup2(outFile, STDOUT_FILENO) < 0 || dup2(errFile, STDERR_FILENO) < 0 ||
+            setrlimit(RLIMIT_AS, &memory) != 0)
+            _exit(126);
+        execv(VELCORE_TOOL, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    result.m_iStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.m_sOut = ReadFile(out);
+    result.m_sErr = ReadFile(err);
+    return result;
+}
+#endif
+
+// Where libxml2 runs out of memory it gives an empty text, a zero, a text
+// cut short; the tool fails instead, saying why: a file whose entity
+// references stand for more than memory holds is refused at load, and an
+// expression whose value does not fit is an evaluation that failed, in the
+// library's reads as in the tool's own.
+TEST(Tool, XPathFailsWhereMemoryRunsOut)
+{
+    VELCORE_POSIX_ONLY("the address space of a child is limited with setrlimit");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif !defined(_WIN32)
+    const rlim_t limit = rlim_t(128) << 20;
+    velcore_test::TempDir dir;
+    // 62 KB that stand for 200 MB of text.
+    const std::string entities = dir.File("entities.xml");
+    std::string references;
+    for (int i = 0; i < 4000; ++i)
+        references += "&e;";
+    WriteFile(entities, "<!DOCTYPE r [<!ENTITY e '" + std::string(50000, 'x') + "'>]><r>" + references + "</r>");
+    // 4 MB whose concatenation forty times is 160 MB (libxml2 measures
+    // the growing text at each step: more steps would take long).
+    const std::string text = dir.File("text.xml");
+    WriteFile(text, "<r>" + std::string(4000000, 'x') + "</r>");
+    std::string concatenation = "concat(/r";
+    for (int i = 1; i < 40; ++i)
+        concatenation += ",/r";
+    const std::string length = "string-length(" + concatenation + "))";
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"xpath", "get", entities, "/r"}, ": entity references expand the text beyond "},
+        {{"xpath", "eval", entities, "string-length(/r)"}, ": entity references expand the text beyond "},
+        {{"xpath", "eval", text, length}, "' cannot be evaluated: Memory allocation failed"},
+        {{"xpath", "get", text, "/r[" + length + " > 0]"}, "' cannot be evaluated: Memory allocation failed"},
+    };
+    for (const auto& c : cases)
+    {
+        const CommandResult result = ToolWithMemoryLimit(c.args, limit);
+        const std::string label = c.args[1] + " " + c.args[3].substr(0, 20);
+        EXPECT_EQ(result.m_iStatus, 1) << label << ": " << result.m_sOut.substr(0, 80);
+        EXPECT_EQ(result.m_sOut, "") << label;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << label << ": " << result.m_sErr.substr(0, 300);
+    }
+    // Within the limit the same expression has its value.
+    const CommandResult small = ToolWithMemoryLimit({"xpath", "eval", text, "string-length(concat(/r,/r))"}, limit);
+    EXPECT_EQ(small.m_iStatus, 0) << small.m_sErr;
+    EXPECT_EQ(small.m_sOut, "8000000\n");
+#endif
 }
 
 // set takes values with Windows line ends, as the library does: element
@@ -445,6 +623,35 @@ TEST(Tool, CryptEscapesWhatIsNotPrintable)
     const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
     ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
     EXPECT_EQ(opened.m_sOut, "a\\x09b\\x1b[2J\\xff\\\\ caf\xc3\xa9\n");
+}
+
+// The invisible characters that change how the line shows are escaped too:
+// the right-to-left override U+202E (which would show "txt.exe" as
+// "exe.txt"), a right-to-left isolate, a zero-width space and joiner, the
+// line separator, the byte order mark and a tag character. Right-to-left
+// letters themselves are shown.
+TEST(Tool, CryptEscapesWhatChangesHowTheLineShows)
+{
+    const struct
+    {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"x\xE2\x80\xAEtxt.exe", "x\\xe2\\x80\\xaetxt.exe"},
+        {"a\xE2\x81\xA7" "b\xE2\x81\xA9", "a\\xe2\\x81\\xa7" "b\\xe2\\x81\\xa9"},
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c", "a\\xe2\\x80\\x8b" "b\\xe2\\x80\\x8d" "c"},
+        {"a\xE2\x80\xA8" "b\xEF\xBB\xBF" "c", "a\\xe2\\x80\\xa8" "b\\xef\\xbb\\xbf" "c"},
+        {"a\xF3\xA0\x80\x81" "b", "a\\xf3\\xa0\\x80\\x81" "b"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAC", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAC"},
+    };
+    for (const auto& c : cases)
+    {
+        const CommandResult sealed = Tool({"crypt", "encrypt", c.text});
+        ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+        const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
+        ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+        EXPECT_EQ(opened.m_sOut, c.shown + "\n") << c.shown;
+    }
 }
 
 TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
