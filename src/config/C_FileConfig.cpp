@@ -1,7 +1,9 @@
 #include <velcore/C_FileConfig.h>
 
 #include "config/ReplaceFileContent.h"
+#include "config/XPathDirectPath.h"
 #include "config/XPathExpressionCache.h"
+#include "config/XPathNodeValue.h"
 #include "config/XmlCharacters.h"
 #include "config/XmlErrorCollector.h"
 #include "config/XmlFileParser.h"
@@ -16,6 +18,7 @@
 #include <libxml/xmlversion.h>
 #include <libxml/xpath.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -96,28 +99,20 @@ std::string TakeXmlString(xmlChar* text)
     return value;
 }
 
-// The string value of node, as xmlXPathCastNodeToString gives it. A text
-// node, and an element or attribute whose one child is a text node, give
-// that text without the copy libxml2 would make and free.
-bool NodeText(xmlNode* node, std::string& text)
+// The expressions of the forms configurations use, answered by a walk of
+// the tree.
+velcore::XPathDirectPath& DirectPaths()
 {
-    const xmlNode* only = node->children && node->children == node->last ? node->children : nullptr;
-    const xmlChar* direct = nullptr;
-    if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
-        direct = node->content;
-    else if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && only &&
-             (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
-        direct = only->content;
-    if (direct)
-    {
-        text.assign(reinterpret_cast<const char*>(direct));
-        return true;
-    }
-    xmlChar* copy = xmlXPathCastNodeToString(node);
-    if (!copy)
-        return false;
-    text = TakeXmlString(copy);
-    return true;
+    static velcore::XPathDirectPath paths;
+    return paths;
+}
+
+// The nodes xpath selects, when the walk answers it; null when libxml2 has
+// to evaluate it. Starts the evaluation as Evaluate does.
+const std::vector<xmlNode*>* SelectDirectly(xmlXPathContext* context, const std::string& xpath)
+{
+    EvaluationErrors().Clear();
+    return DirectPaths().Select(xpath, *context->doc);
 }
 
 bool IsNonEmptyNodeSet(const xmlXPathObject& result)
@@ -129,6 +124,21 @@ bool IsNonEmptyNodeSet(const xmlXPathObject& result)
 // in the evaluation message.
 bool ReadFirstText(xmlXPathContext* context, const char* label, const std::string& xpath, std::string& text)
 {
+    if (const std::vector<xmlNode*>* nodes = SelectDirectly(context, xpath))
+    {
+        if (nodes->empty())
+        {
+            LogSource("GetData: XPath request: no result found for '" + xpath + "'\n");
+            return false;
+        }
+        std::string first;
+        if (velcore::XPathStringValue(*nodes->front(), first) && !CastFailed())
+        {
+            text = std::move(first);
+            return true;
+        }
+        // libxml2 reports what went wrong.
+    }
     XPathResult result = Evaluate(context, xpath);
     if (!result)
     {
@@ -159,6 +169,16 @@ bool ReadFirstText(xmlXPathContext* context, const char* label, const std::strin
 // The value of the expression as a number; NaN when it has none.
 bool ReadNumber(xmlXPathContext* context, const char* label, const std::string& xpath, double& number)
 {
+    if (const std::vector<xmlNode*>* nodes = SelectDirectly(context, xpath))
+    {
+        // An empty node set is no number.
+        double value = std::numeric_limits<double>::quiet_NaN();
+        if (nodes->empty() || (velcore::XPathNumberValue(*nodes->front(), value) && !CastFailed()))
+        {
+            number = value;
+            return true;
+        }
+    }
     XPathResult result = Evaluate(context, xpath);
     if (!result)
     {
@@ -335,6 +355,18 @@ bool C_FileConfig::GetStringVectorData(const std::string& xpath, std::vector<std
 {
     if (!isLoaded())
         return false;
+    if (const std::vector<xmlNode*>* nodes = SelectDirectly(m_pXPathContext, xpath))
+    {
+        std::vector<std::string> texts(nodes->size());
+        std::size_t read = 0;
+        while (read < texts.size() && velcore::XPathStringValue(*(*nodes)[read], texts[read]))
+            ++read;
+        if (read == texts.size() && !CastFailed())
+        {
+            values.swap(texts);
+            return true;
+        }
+    }
     XPathResult result = Evaluate(m_pXPathContext, xpath);
     if (!result || result->type != XPATH_NODESET || !result->nodesetval)
     {
@@ -346,7 +378,7 @@ bool C_FileConfig::GetStringVectorData(const std::string& xpath, std::vector<std
     texts.reserve(static_cast<std::size_t>(nodes.nodeNr));
     std::string text;
     for (int i = 0; i < nodes.nodeNr; ++i)
-        if (nodes.nodeTab[i] && NodeText(nodes.nodeTab[i], text))
+        if (nodes.nodeTab[i] && velcore::XPathStringValue(*nodes.nodeTab[i], text))
             texts.push_back(text);
     if (CastFailed())
     {
