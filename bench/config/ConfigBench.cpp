@@ -4,7 +4,8 @@
 // GetData and GetIntData ask for a different item each time, in a shuffled
 // order over all items, so that no cache of earlier answers helps; every
 // side takes the same items in the same order. The sides:
-// - libxml2 as the class calls it: xmlXPathEvalExpression of the text;
+// - libxml2 as the class called it before the direct walk, and still calls it
+//   for the expressions the walk declines: xmlXPathEvalExpression of the text;
 // - libxml2 at its best: one compiled expression with a variable for the
 //   item ($id, given by a variable lookup), the context's XPath object
 //   cache on; the list read reads each text in place, as the class does;
@@ -420,7 +421,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kItems; ++i)
         list.push_back("item " + std::to_string(i));
     CheckSide(ours, lookups, list, "C_FileConfig");
-    CheckSide(raw, lookups, list, "libxml2 as the class calls it");
+    CheckSide(raw, lookups, list, "libxml2 as the class called it");
     CheckSide(best, lookups, list, "libxml2 at its best");
 #if defined(VELBENCH_HAVE_PUGIXML)
     CheckSide(pugixml, lookups, list, "pugixml XPath");
@@ -450,7 +451,7 @@ int main(int argc, char** argv)
     velbench::Comparisons comparisons;
     comparisons.Add("GetData",
                     {{"C_FileConfig", data(ours)},
-                     {"libxml2 as the class calls it", data(raw)},
+                     {"libxml2 as the class called it", data(raw)},
                      {"libxml2 at its best", data(best)},
 #if defined(VELBENCH_HAVE_PUGIXML)
                      {"pugixml XPath", data(pugixml)},
@@ -459,7 +460,7 @@ int main(int argc, char** argv)
                     setup);
     comparisons.Add("GetIntData",
                     {{"C_FileConfig", integer(ours)},
-                     {"libxml2 as the class calls it", integer(raw)},
+                     {"libxml2 as the class called it", integer(raw)},
                      {"libxml2 at its best", integer(best)},
 #if defined(VELBENCH_HAVE_PUGIXML)
                      {"pugixml XPath", integer(pugixml)},
@@ -468,7 +469,7 @@ int main(int argc, char** argv)
                     setup);
     comparisons.Add("GetStringVectorData",
                     {{"C_FileConfig", vector(ours)},
-                     {"libxml2 as the class calls it", vector(raw)},
+                     {"libxml2 as the class called it", vector(raw)},
                      {"libxml2 at its best", vector(best)},
 #if defined(VELBENCH_HAVE_PUGIXML)
                      {"pugixml XPath", vector(pugixml)},
