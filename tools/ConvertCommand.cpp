@@ -131,11 +131,10 @@ public:
         {
             // Whole or not at all: a full disk leaves OUT as it was.
             const std::string out = options.at("output");
-            const velcore::ReplaceOutcome outcome = velcore::ReplaceFileContent(out, utf8);
-            if (outcome == velcore::ReplaceOutcome::NotRegularFile)
-                throw ToolError("cannot write " + out + ": not a regular file");
-            if (outcome != velcore::ReplaceOutcome::Replaced)
-                throw ToolError("cannot write " + out);
+            std::string reason;
+            if (velcore::ReplaceFileContent(out, utf8, velcore::ReplaceCheck(), &reason) !=
+                velcore::ReplaceOutcome::Replaced)
+                throw ToolError("cannot write " + out + ": " + reason);
         }
         else
             WriteStandardOutput(utf8);

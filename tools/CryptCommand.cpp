@@ -40,9 +40,32 @@ std::vector<unsigned char> FromHex(const std::string& hex)
     return bytes;
 }
 
+// Whether c is an invisible character that changes how a terminal shows
+// the text around it: Unicode's format characters (bidirectional controls
+// such as U+202E, which reverses what follows it, zero-width characters,
+// the byte order mark, tags, the soft hyphen) and the line and paragraph
+// separators.
+bool ChangesHowTheLineShows(unsigned long c)
+{
+    static const struct
+    {
+        unsigned long first, last;
+    } ranges[] = {
+        {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+        {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},
+        {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    for (const auto& range : ranges)
+        if (c >= range.first && c <= range.last)
+            return true;
+    return false;
+}
+
 // The length of the UTF-8 sequence of a printable character at text[at],
-// or 0 for a control character, a byte outside a valid sequence or a C1
-// control.
+// or 0 for a control character, a byte outside a valid sequence, a C1
+// control or a character that changes how the line shows.
 std::size_t PrintableLength(const std::string& text, std::size_t at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -68,7 +91,8 @@ std::size_t PrintableLength(const std::string& text, std::size_t at)
         c = (c << 6) | (next & 0x3Fu);
     }
     const bool overlong = (length == 3 && c < 0x800) || (length == 4 && c < 0x10000);
-    const bool bad = overlong || (c >= 0x80 && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF;
+    const bool bad = overlong || (c >= 0x80 && c < 0xA0) || (c >= 0xD800 && c < 0xE000) || c > 0x10FFFF ||
+                     ChangesHowTheLineShows(c);
     return bad ? 0 : length;
 }
 
@@ -118,7 +142,10 @@ public:
                "padded with spaces to a multiple of 16; by default the least such size.\n"
                "Decryption prints the text without the spaces that pad it (trailing spaces of the\n"
                "text itself go too), with every byte that is not a printable character written as\n"
-               "\\xHH and the backslash as \\\\; --hex prints all the decrypted bytes in hexadecimal.\n"
+               "\\xHH and the backslash as \\\\; so are the bytes of the invisible characters that change\n"
+               "how a terminal shows the line (bidirectional controls such as U+202E, zero-width\n"
+               "characters, line and paragraph separators). --hex prints all the decrypted bytes in\n"
+               "hexadecimal.\n"
                "A TEXT that begins with - comes after --: velcore crypt encrypt -- -x\n";
     }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,13 +32,30 @@ FileLock::FileLock(const std::string& path) : m_pHandle(Handle(-1)), m_bHeld(fal
 {
     for (;;)
     {
-        // Non-blocking, so that opening a FIFO does not wait for a writer.
+        // Looked at before it is opened: opening a FIFO may wait for a
+        // writer, or wake one.
+        struct stat named;
+        if (::stat(path.c_str(), &named) != 0)
+        {
+            m_sReason = std::strerror(errno);
+            return;
+        }
+        if (!S_ISREG(named.st_mode))
+        {
+            m_sReason = "not a regular file";
+            return;
+        }
+        // Non-blocking, for a FIFO put in the file's place meanwhile.
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
+        {
+            m_sReason = std::strerror(errno);
             return;
+        }
         struct stat locked;
         if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode))
         {
+            m_sReason = "not a regular file";
             ::close(fd);
             return;
         }
@@ -45,12 +63,17 @@ FileLock::FileLock(const std::string& path) : m_pHandle(Handle(-1)), m_bHeld(fal
         while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR)
         {
         }
+        if (result != 0)
+            m_sReason = std::strerror(errno);
         struct stat current;
         if (result == 0 && ::stat(path.c_str(), &current) == 0 && current.st_dev == locked.st_dev &&
             current.st_ino == locked.st_ino)
         {
             m_pHandle = Handle(fd);
             m_bHeld = true;
+            m_identity.m_ullVolume = static_cast<unsigned long long>(locked.st_dev);
+            m_identity.m_ullFile = static_cast<unsigned long long>(locked.st_ino);
+            velcore::RemoveStaleTemporaries(path);
             return;
         }
         ::close(fd);
@@ -68,6 +91,11 @@ FileLock::~FileLock()
 bool FileLock::IsHeld() const
 {
     return m_bHeld;
+}
+
+std::string FileLock::ReadablePath() const
+{
+    return m_bHeld ? "/proc/self/fd/" + std::to_string(Descriptor(m_pHandle)) : std::string();
 }
 
 } // namespace velcore_tool

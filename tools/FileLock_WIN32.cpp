@@ -20,15 +20,37 @@ std::wstring WithoutLongPrefix(const std::wstring& path)
     return path;
 }
 
-// The name of the regular file that path leads to through its links; empty
-// when there is none.
-std::wstring FinalName(const std::wstring& path)
+// The system's text for error, without its line end.
+std::string SystemText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring wide = text ? text : L"";
+    if (text)
+        LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+        wide.pop_back();
+    std::string narrow;
+    Poco::UnicodeConverter::toUTF8(wide, narrow);
+    return narrow.empty() ? "system error " + std::to_string(error) : narrow;
+}
+
+// The name of the regular file that path leads to through its links, and
+// its identity; empty when there is none, with reason saying why.
+std::wstring FinalName(const std::wstring& path, velcore::FileIdentity& identity, std::string& reason)
 {
     HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = GetLastError();
+        reason = SystemText(error);
+        SetLastError(error);
         return std::wstring();
+    }
     std::wstring name;
+    reason = "not a regular file";
     BY_HANDLE_FILE_INFORMATION info;
     const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
     if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
@@ -39,6 +61,8 @@ std::wstring FinalName(const std::wstring& path)
         const DWORD written = length ? GetFinalPathNameByHandleW(file, buffer.data(), length + 1, flags) : 0;
         if (written > 0 && written <= length)
             name = WithoutLongPrefix(std::wstring(buffer.data(), written));
+        identity.m_ullVolume = info.dwVolumeSerialNumber;
+        identity.m_ullFile = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     }
     CloseHandle(file);
     return name;
@@ -57,14 +81,14 @@ FileLock::FileLock(const std::string& path) : m_pHandle(INVALID_HANDLE_VALUE), m
     Poco::UnicodeConverter::toUTF16(path, widePath);
     // Another writer's replace may hold the name for a moment (Wine moves
     // the old file aside first): try again for a little while.
-    std::wstring final = FinalName(widePath);
+    std::wstring final = FinalName(widePath, m_identity, m_sReason);
     for (int attempt = 0; final.empty() && attempt < 100; ++attempt)
     {
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION && error != ERROR_FILE_NOT_FOUND && error != ERROR_ACCESS_DENIED)
             break;
         Sleep(10);
-        final = FinalName(widePath);
+        final = FinalName(widePath, m_identity, m_sReason);
     }
     if (final.empty())
         return;
@@ -72,15 +96,26 @@ FileLock::FileLock(const std::string& path) : m_pHandle(INVALID_HANDLE_VALUE), m
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock == INVALID_HANDLE_VALUE)
+    {
+        m_sReason = SystemText(GetLastError());
         return;
+    }
     OVERLAPPED whole = {};
     if (!LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole))
     {
+        m_sReason = SystemText(GetLastError());
         CloseHandle(lock);
         return;
     }
     m_pHandle = lock;
     m_bHeld = true;
+    m_sReason.clear();
+    // The file that holds the name now that the lock is held: a writer that
+    // held it before may have replaced it.
+    std::string ignored;
+    FinalName(widePath, m_identity, ignored);
+    Poco::UnicodeConverter::toUTF8(final, m_sFinal);
+    velcore::RemoveStaleTemporaries(m_sFinal);
 }
 
 FileLock::~FileLock()
@@ -95,6 +130,11 @@ FileLock::~FileLock()
 bool FileLock::IsHeld() const
 {
     return m_bHeld;
+}
+
+std::string FileLock::ReadablePath() const
+{
+    return m_bHeld ? m_sFinal : std::string();
 }
 
 } // namespace velcore_tool

@@ -65,6 +65,7 @@ void VelcoreTool::defineOptions(Poco::Util::OptionSet& options)
     options.addOption(Option("wait", "w", "proc launch: milliseconds to wait for the end (-1: no limit)").argument("ms"));
     options.addOption(Option("workdir", "d", "proc launch: working directory").argument("dir"));
     options.addOption(Option("output", "o", "xpath set, convert: file to write instead").argument("file"));
+    options.addOption(Option("indent", "i", "xpath dump: indent the document written"));
     options.addOption(Option("from", "f", "convert: the encoding of the file, instead of a guess").argument("encoding"));
     options.addOption(Option("max-input", "m", "the most bytes read from standard input").argument("bytes"));
 }

@@ -1,10 +1,17 @@
 // velcore xpath get|list|count|eval|set|dump: a configuration file by XPath.
 #include "Commands.h"
 #include "FileLock.h"
+#include "LastLogLine.h"
 #include "StandardStreams.h"
 #include "XmlDocument.h"
 
+#include "config/ReplaceFileContent.h"
+#include "config/XmlErrorCollector.h"
+#include "config/XmlFileParser.h"
+
 #include <velcore/C_FileConfig.h>
+
+#include <libxml/parser.h>
 
 #include <libxml/xmlerror.h>
 
@@ -24,7 +31,7 @@ class XPathCommand : public ToolCommand
 public:
     const char* Name() const override { return "xpath"; }
     const char* Summary() const override { return "read and change an XML configuration file by XPath"; }
-    std::vector<std::string> Options() const override { return {"output"}; }
+    std::vector<std::string> Options() const override { return {"output", "indent"}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -39,18 +46,29 @@ public:
                "                                        write the file (or OUT); the old file stays whole\n"
                "                                        if the write fails; parallel sets of one FILE\n"
                "                                        take turns and keep each other's changes\n"
-               "  velcore xpath dump FILE OUT           write the file, indented, to OUT\n"
+               "  velcore xpath dump FILE OUT [--indent]\n"
+               "                                        write the file to OUT; --indent indents it as the\n"
+               "                                        library's Dump does\n"
+               "get, list, count and eval read the file as the library does, without the blank text\n"
+               "between elements. set and dump keep the file as it is, blank text and layout\n"
+               "included, apart from the node set: XPATH selects among the nodes of the file as it\n"
+               "is.\n"
                "FILE and OUT may be - for standard input and output; set writes to standard output\n"
                "when FILE is -. Texts are UTF-8; a VALUE that begins with - comes after --.\n"
+               "A file whose entity references would expand its text beyond ten times its size and\n"
+               "1 MiB is refused.\n"
                "Exit status 1 when get, list or eval select no node, when set does not select exactly\n"
-               "one node or VALUE cannot be held by XML, and when a file cannot be read or written;\n"
-               "count then prints 0 and exits with 0.\n";
+               "one node or VALUE cannot be held by XML or by the node (a comment, a processing\n"
+               "instruction or a CDATA section, in the file's encoding), when a file cannot be read or\n"
+               "written, and when memory runs out; count then prints 0 and exits with 0.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
-        // libxml2's own messages only with --verbose; the tool reports the
-        // reason in its one line.
+        // The library's and the tool's parses and evaluations keep libxml2's
+        // messages for their reasons; what libxml2 prints without a context
+        // (memory it could not get) appears only with --verbose, since the
+        // tool reports the reason in its one line.
         if (!HasOption(options, "verbose"))
         {
             xmlSetGenericErrorFunc(nullptr, &SilentGeneric);
@@ -65,10 +83,14 @@ public:
             const std::string& out = Arg(args, 2, "OUT");
             ExpectArgCount(args, 3);
             Input input(file, options);
-            C_FileConfig& config = Load(input);
-            Write(config, out);
+            if (HasOption(options, "indent"))
+                Write(Load(input), out);
+            else
+                Write(input.KeptDocument().Text(), out, nullptr);
             return 0;
         }
+        if (HasOption(options, "indent"))
+            throw ToolError("--indent is for xpath dump", true);
         const std::string& xpath = Arg(args, 2, verb == "eval" ? "EXPRESSION" : "XPATH");
         if (verb == "set")
         {
@@ -79,24 +101,27 @@ public:
             // The file is opened only once the lock is held: on Windows a
             // file open elsewhere cannot be replaced, so a waiting writer's
             // look at it would hold up the holder's replace (and under Wine
-            // the name lacks its file for a moment during a replace).
+            // the name lacks its file for a moment during a replace). What
+            // is read, and what is written, is the locked file and no other,
+            // even if its name is made to lead elsewhere meanwhile.
             std::unique_ptr<FileLock> lock;
+            std::unique_ptr<Input> read;
             if (!IsStandardStream(file))
             {
                 lock = std::make_unique<FileLock>(file);
                 if (!lock->IsHeld())
-                {
-                    Input unreadable(file, options); // throws with the reason when it cannot be read
-                    throw ToolError("cannot lock configuration " + file);
-                }
+                    throw ToolError("cannot lock configuration " + file + ": " + lock->Reason());
+                read = std::make_unique<Input>(file, lock->ReadablePath());
             }
-            Input input(file, options);
-            C_FileConfig& config = Load(input);
-            // The library refuses what it cannot set; the tool says why.
+            else
+                read = std::make_unique<Input>(file, options);
+            Input& input = *read;
+            // The file as it is, so that only the node set changes.
+            XmlDocument& document = input.KeptDocument();
             const std::string notText = XmlDocument::WhyNotXmlText(value);
             if (!notText.empty())
                 throw ToolError("VALUE cannot be held by XML: " + notText);
-            const XmlDocument::S_Value selected = Evaluate(input, xpath);
+            const XmlDocument::S_Value selected = Evaluate(document, xpath);
             if (selected.m_eType != XmlDocument::S_Value::NODES)
                 throw ToolError("'" + xpath + "' selects no nodes but a " + TypeName(selected) + " in " + input.Name());
             if (selected.m_vNodes.size() != 1)
@@ -104,15 +129,17 @@ public:
                                 " nodes of " + input.Name() + ", not exactly one");
             if (selected.m_bHasNodeWithoutContent)
                 throw ToolError("'" + xpath + "' selects a node whose content cannot be set");
-            if (!config.SetData(xpath, value))
-                throw ToolError("the library refused to set '" + xpath + "' (see --verbose)");
-            Write(config, Option(options, "output", IsStandardStream(file) ? "-" : file));
+            std::string refused;
+            if (!document.SetContent(xpath, value, refused))
+                throw ToolError(refused);
+            const std::string out = Option(options, "output", IsStandardStream(file) ? "-" : file);
+            Write(document.Text(), out, lock && out == file ? &lock->Identity() : nullptr);
             return 0;
         }
         ExpectArgCount(args, 3);
         Input input(file, options);
         if (verb == "eval")
-            return PrintValue(Evaluate(input, xpath), xpath, input);
+            return PrintValue(Evaluate(input.Document(), xpath), xpath, input);
 
         C_FileConfig& config = Load(input);
         if (verb == "count")
@@ -163,26 +190,40 @@ private:
             else if (!std::ifstream(FilePath(file), std::ios::binary))
                 throw ToolError("cannot read " + file + ": " + std::strerror(errno));
         }
+        // The file named file, read through path (a name for it that its
+        // lock gives).
+        Input(const std::string& file, const std::string& path) : m_sName(file), m_sPath(path)
+        {
+            if (!std::ifstream(FilePath(path), std::ios::binary))
+                throw ToolError("cannot read " + file + ": " + std::strerror(errno));
+        }
         const std::string& Name() const { return m_sName; }
         const std::string& Path() const { return m_sPath; }
-        // The tool's own parse of the same bytes, made once.
-        const XmlDocument& Document() const
-        {
-            if (!m_pDocument)
-            {
-                std::string error;
-                m_pDocument = XmlDocument::Parse(m_sPath, error);
-                if (!m_pDocument)
-                    throw ToolError("cannot load " + m_sName + ": " + error);
-            }
-            return *m_pDocument;
-        }
+        // The tool's own parse of the same bytes as the library parses
+        // them, made once.
+        const XmlDocument& Document() const { return Parsed(m_pDocument, XmlDocument::DROP_BLANKS); }
+        // The same bytes with their blank text, to be changed and written
+        // back.
+        XmlDocument& KeptDocument() { return Parsed(m_pKeptDocument, XmlDocument::KEEP_BLANKS); }
 
     private:
+        XmlDocument& Parsed(std::unique_ptr<XmlDocument>& document, XmlDocument::E_Blanks blanks) const
+        {
+            if (!document)
+            {
+                std::string error;
+                document = XmlDocument::Parse(m_sPath, blanks, error);
+                if (!document)
+                    throw ToolError("cannot load " + m_sName + ": " + error);
+            }
+            return *document;
+        }
+
         std::string m_sName;
         std::string m_sPath;
         std::unique_ptr<ScratchFolder> m_pScratch;
         mutable std::unique_ptr<XmlDocument> m_pDocument;
+        mutable std::unique_ptr<XmlDocument> m_pKeptDocument;
     };
 
     static C_FileConfig& Load(const Input& input)
@@ -196,11 +237,11 @@ private:
         return config;
     }
 
-    static XmlDocument::S_Value Evaluate(const Input& input, const std::string& expression)
+    static XmlDocument::S_Value Evaluate(const XmlDocument& document, const std::string& expression)
     {
         XmlDocument::S_Value value;
         std::string error;
-        if (!input.Document().Evaluate(expression, value, error))
+        if (!document.Evaluate(expression, value, error))
             throw ToolError("'" + expression + "' " + error);
         return value;
     }
@@ -220,7 +261,7 @@ private:
     // type, or no node selected.
     static std::string NotNodesReason(const Input& input, const std::string& xpath)
     {
-        const XmlDocument::S_Value value = Evaluate(input, xpath);
+        const XmlDocument::S_Value value = Evaluate(input.Document(), xpath);
         if (value.m_eType != XmlDocument::S_Value::NODES)
             return "'" + xpath + "' gives a " + TypeName(value) + ", not nodes (xpath eval prints any value)";
         if (value.m_vNodes.empty())
@@ -242,22 +283,62 @@ private:
         return 0;
     }
 
-    // Dumps the document to out; to standard output through a private
-    // scratch file.
-    static void Write(C_FileConfig& config, const std::string& out)
+    // What the library's line on a failed dump of path gives as the reason.
+    static std::string DumpReason(const std::string& logged, const std::string& path)
     {
-        if (!IsStandardStream(out))
+        const std::string marker = path + "': ";
+        const std::size_t at = logged.find(marker);
+        if (at != std::string::npos)
+            return logged.substr(at + marker.size());
+        return logged.empty() ? std::string("see --verbose") : logged;
+    }
+
+    // Whether the file at path loads back as the tool read it.
+    static bool LoadsBack(const std::string& path)
+    {
+        velcore::XmlErrorCollector errors;
+        xmlDoc* document = velcore::ParseXmlFile(path, XML_PARSE_NONET, errors);
+        if (document)
+            xmlFreeDoc(document);
+        return document != nullptr;
+    }
+
+    // Writes text to out (standard output for "-"); a file out is replaced
+    // safely and, with lockedFile, only if it is still that file.
+    static void Write(const std::string& text, const std::string& out, const velcore::FileIdentity* lockedFile)
+    {
+        if (IsStandardStream(out))
         {
-            if (!config.Dump(out))
-                throw ToolError("cannot write " + out);
+            WriteStandardOutput(text);
             return;
         }
+        std::string reason;
+        if (velcore::ReplaceFileContent(out, text, &LoadsBack, &reason, lockedFile) !=
+            velcore::ReplaceOutcome::Replaced)
+            throw ToolError("cannot write " + out + ": " + reason);
+    }
+
+    // Dumps the document as the library does, indented, to out, through a
+    // private scratch file that the library dumps it to.
+    static void Write(C_FileConfig& config, const std::string& out)
+    {
         ScratchFolder scratch;
         const std::string path = scratch.File("output.xml");
-        if (!config.Dump(path))
-            throw ToolError("cannot write the document for standard output");
+        bool dumped = false;
+        std::string logged;
+        {
+            const LastLogLine log;
+            dumped = config.Dump(path);
+            logged = log.Text();
+        }
+        if (!dumped)
+            throw ToolError("cannot write " + (IsStandardStream(out) ? std::string("standard output") : out) +
+                            ": the document cannot be kept in a scratch file: " + DumpReason(logged, path));
         std::ifstream in(FilePath(path), std::ios::binary);
-        WriteStandardOutput(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (!in)
+            throw ToolError("cannot read back the document written in " + path);
+        const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Write(document, out, nullptr);
     }
 };
 

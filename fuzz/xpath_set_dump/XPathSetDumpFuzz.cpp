@@ -86,8 +86,7 @@ std::string ReadBackAs(xmlElementType type, const std::string& text)
 // type receives the node's type.
 bool SelectsOne(const std::string& path, const std::string& xpath, std::string& unique, xmlElementType& type)
 {
-    xmlKeepBlanksDefault(0);
-    xmlDoc* document = xmlParseFile(path.c_str());
+    xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NOBLANKS);
     if (!document)
         return false;
     bool one = false;

@@ -14,9 +14,13 @@ struct _xmlXPathContext;
 /// Every operation returns whether it succeeded. Any operation but load,
 /// called while no file is loaded, returns false at once and writes
 /// nothing. Failures are logged on the default debug stream, a missing
-/// node on the stream ".\src\C_FileConfig". Texts are UTF-8; the ANSI
-/// operations convert from and to Windows-1252, where a character that has
-/// no place becomes "?".
+/// node on the stream ".\src\C_FileConfig", with libxml2's reason on a
+/// line of its own where libxml2 gave one. libxml2's messages about the
+/// class's parses and evaluations go to those lines, not to standard
+/// error, and no process-wide libxml2 setting is changed. Texts are UTF-8;
+/// the ANSI operations convert from and to Windows-1252, where a character
+/// that has no place becomes "?". An evaluation during which libxml2 runs
+/// out of memory fails.
 /// \ingroup config
 class VELCORE_API C_FileConfig
 {
@@ -29,8 +33,11 @@ public:
     C_FileConfig(const C_FileConfig&) = delete;
     C_FileConfig& operator=(const C_FileConfig&) = delete;
 
-    /// Parses the file at path and makes it current. Whatever was loaded
-    /// before is released first, so a failed load leaves nothing loaded.
+    /// Parses the file at path, without the blank text between elements,
+    /// and makes it current. Whatever was loaded before is released first,
+    /// so a failed load leaves nothing loaded. A file whose entity
+    /// references would expand its text beyond ten times its size and
+    /// 1 MiB is refused.
     bool load(const std::string& path);
 
     /// The string value of the first node (in document order) that xpath
@@ -62,7 +69,9 @@ public:
     /// that XML allows, or when it would break the file that Dump writes:
     /// for a comment a value holding "--" or ending in "-", for a
     /// processing instruction one holding "?>", for a CDATA section one
-    /// holding "]]>". Elements and attributes keep carriage returns (Dump
+    /// holding "]]>", or holding there a character that the document's
+    /// encoding cannot write (a euro sign in ISO-8859-1, any letter beyond
+    /// ASCII in US-ASCII). Elements and attributes keep carriage returns (Dump
     /// writes them as character references). Comments, processing
     /// instructions and CDATA sections cannot hold those, so they take the
     /// value as a parser reads it back: each carriage return line feed pair

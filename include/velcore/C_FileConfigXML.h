@@ -46,7 +46,10 @@ public:
     C_FileConfigXML& operator=(const C_FileConfigXML&) = delete;
 
     /// Parses xmlText (the XML itself, not a file name) and makes it
-    /// current; a parse error is logged and leaves nothing loaded.
+    /// current; a parse error is logged and leaves nothing loaded. A text
+    /// whose entity references and attribute defaults would expand it
+    /// beyond ten times its size and 1 MiB is refused as a parse error,
+    /// before the document grows further.
     bool load(const std::string& xmlText);
 
     /// The inner text (all text of the node and its descendants) of the

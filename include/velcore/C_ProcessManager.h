@@ -87,10 +87,15 @@ public:
     bool IsWindowVisible(const char* pName, const char* pPath, const char* pType, const char* pTitle,
                          bool& pIsVisible);
 
-    /// pIsRunning tells whether a process runs whose executable is the
-    /// file-name part of pPath and whose id is processId (or, inside a
-    /// virtual DOS machine, a 16-bit application). Returns true; false only
-    /// when the process list cannot be read, leaving pIsRunning untouched.
+    /// pIsRunning tells whether a process runs whose executable, or the
+    /// name it was started by, is the file-name part of pPath and whose id
+    /// is processId (or, inside a virtual DOS machine, a 16-bit
+    /// application). Returns true; false only when the process list cannot
+    /// be read, leaving pIsRunning untouched.
+    /// Walks the process list, logging each process up to the one found;
+    /// while the class stream drops its lines it looks at the process of
+    /// processId alone, whatever the number of processes, and walks only
+    /// where a virtual DOS machine may decide the answer.
     bool IsProcessRunning(const char* pName, const char* pPath, const char* pType, const char* pTitle,
                           bool& pIsRunning, unsigned int processId);
 

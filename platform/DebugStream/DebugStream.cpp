@@ -118,6 +118,13 @@ Poco::Message lineMessage(const std::string& source, const std::string& text)
     return message;
 }
 
+// Whether the logger passes a line of the stream on: its level lets
+// information through, and it has a channel to pass it to.
+bool reaches(const Poco::Logger& logger)
+{
+    return logger.information() && !logger.getChannel().isNull();
+}
+
 // Formats value into buffer; the number of characters.
 template <class Integer>
 std::size_t formatInteger(char (&buffer)[24], Integer value)
@@ -179,6 +186,18 @@ void DebugStream::append(const char* text, std::size_t length)
     }
 }
 
+bool DebugStream::enabled()
+{
+    try
+    {
+        return reaches(logger());
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
 void DebugStream::endLine()
 {
     try
@@ -187,7 +206,7 @@ void DebugStream::endLine()
         // to this stream again starts a line of its own.
         std::string& line = pendingLines().of(this);
         Poco::Logger& log = logger();
-        if (!log.information())
+        if (!reaches(log))
         {
             line.clear();
             return;

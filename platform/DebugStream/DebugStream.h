@@ -60,6 +60,12 @@ public:
     /// Ends the current line of the calling thread and hands it to the logger.
     void endLine();
 
+    /// Whether a line finished now would reach a channel: the stream's
+    /// logger lets information through and has a channel. A caller may skip
+    /// building lines that would be dropped; the answer follows changes to
+    /// the logger at once.
+    bool enabled();
+
     /// The stream's name: the name of its logger, empty for the default
     /// stream.
     const std::string& name() const { return m_sName; }

@@ -2,6 +2,7 @@
 #include <win32/error.h>
 #include <win32/handle.h>
 #include <win32/process.h>
+#include <win32/processlookup_POSIX.h>
 #include <win32/procstat_POSIX.h>
 
 #include <algorithm>
@@ -9,11 +10,13 @@
 #include <cstddef>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <memory>
 #include <vector>
@@ -180,6 +183,65 @@ bool ReadProcess(DWORD pid, const std::vector<DWORD>& kernelThreads, SnapshotEnt
     return true;
 }
 
+// Whether the kernel-thread list of a snapshot taken now holds pid. Only
+// the thread daemon and its children are on it, so the list is read only
+// for those (true too when pid's stat line cannot be read: it ended).
+bool OnKernelThreadList(DWORD pid)
+{
+    char path[48];
+    ProcPath(path, pid, "stat");
+    velwin32::detail::ProcStat stat;
+    if (!velwin32::detail::ParseProcStat(ReadProcFile(path), stat))
+        return true;
+    if (pid != 2 && stat.m_dwParentPid != 2)
+        return false;
+    const std::vector<DWORD> threads = KernelThreads();
+    return std::binary_search(threads.begin(), threads.end(), pid);
+}
+
+// Whether pid is a process that a listing of /proc shows: the leader of its
+// thread group (/proc also has an entry for each other thread, which it
+// does not list). False when there is no such process.
+bool LeadsThreadGroup(DWORD pid)
+{
+    if (pid == 0 || pid > static_cast<DWORD>(INT_MAX))
+        return false;
+#if defined(SYS_pidfd_open)
+    // Without pidfds (or where tests turn them off) the status file tells.
+    static const bool pidfdsOff = std::getenv("VELWIN32_NO_PIDFD") != nullptr;
+    if (!pidfdsOff)
+    {
+        const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+        if (pidfd >= 0)
+        {
+            close(pidfd);
+            return true;
+        }
+        // None, or a thread that leads no group (EINVAL, ENOENT from 6.9 on).
+        if (errno == ESRCH || errno == EINVAL || errno == ENOENT)
+            return false;
+    }
+#endif
+    char path[48];
+    ProcPath(path, pid, "status");
+    const std::string status = ReadProcFile(path);
+    static const char kTgid[] = "\nTgid:";
+    const std::size_t at = status.find(kTgid);
+    if (at == std::string::npos)
+        return false;
+    return std::strtoul(status.c_str() + at + sizeof kTgid - 1, nullptr, 10) == pid;
+}
+
+// Whether CreateToolhelp32Snapshot can read /proc, as it opens it.
+bool ProcCanBeListed()
+{
+    const int fd = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
 // name, UTF-8, as a 0-terminated wide name of at most MAX_PATH - 1
 // characters; a byte that is no UTF-8 gives U+FFFD.
 void CopyName(const std::string& name, WCHAR (&field)[MAX_PATH])
@@ -198,6 +260,16 @@ std::shared_ptr<SnapshotObject> SnapshotFromHandle(HANDLE handle)
     if (!snapshot)
         SetLastError(ERROR_INVALID_HANDLE);
     return snapshot;
+}
+
+void FillEntry(const SnapshotEntry& entry, PROCESSENTRY32W& out)
+{
+    std::memset(&out, 0, offsetof(PROCESSENTRY32W, szExeFile));
+    out.dwSize = sizeof(PROCESSENTRY32W);
+    out.th32ProcessID = entry.m_dwPid;
+    out.pcPriClassBase = 8; // normal priority class
+    CopyName(entry.m_sName, out.szExeFile);
+    CopyName(entry.m_sStartName, out.szStartName);
 }
 
 BOOL CopyEntry(SnapshotObject* snapshot, LPPROCESSENTRY32W lppe)
@@ -219,13 +291,7 @@ BOOL CopyEntry(SnapshotObject* snapshot, LPPROCESSENTRY32W lppe)
         SetLastError(ERROR_NO_MORE_FILES);
         return FALSE;
     }
-    const SnapshotEntry& entry = snapshot->m_vEntries[snapshot->m_uiNext++];
-    std::memset(lppe, 0, offsetof(PROCESSENTRY32W, szExeFile));
-    lppe->dwSize = sizeof(PROCESSENTRY32W);
-    lppe->th32ProcessID = entry.m_dwPid;
-    lppe->pcPriClassBase = 8; // normal priority class
-    CopyName(entry.m_sName, lppe->szExeFile);
-    CopyName(entry.m_sStartName, lppe->szStartName);
+    FillEntry(snapshot->m_vEntries[snapshot->m_uiNext++], *lppe);
     return TRUE;
 }
 
@@ -272,3 +338,20 @@ BOOL Process32NextW(HANDLE hSnapshot, LPPROCESSENTRY32W lppe)
     const std::shared_ptr<SnapshotObject> snapshot = SnapshotFromHandle(hSnapshot);
     return snapshot ? CopyEntry(snapshot.get(), lppe) : FALSE;
 }
+
+namespace velwin32 {
+
+E_ProcessLookup LookUpProcessEntry(DWORD pid, PROCESSENTRY32W& entry)
+{
+    // The snapshot's rules in its order: the listing, the kernel-thread
+    // list, then the entry's own files.
+    SnapshotEntry read;
+    if (LeadsThreadGroup(pid) && !OnKernelThreadList(pid) && ReadProcess(pid, std::vector<DWORD>(), read))
+    {
+        FillEntry(read, entry);
+        return E_ProcessLookup::listed;
+    }
+    return ProcCanBeListed() ? E_ProcessLookup::notListed : E_ProcessLookup::noSnapshot;
+}
+
+} // namespace velwin32

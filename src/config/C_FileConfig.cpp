@@ -3,6 +3,9 @@
 #include "config/ReplaceFileContent.h"
 #include "config/XPathExpressionCache.h"
 #include "config/XmlCharacters.h"
+#include "config/XmlErrorCollector.h"
+#include "config/XmlFileParser.h"
+#include "config/XmlNodeContent.h"
 
 #include <DebugStream/DebugStream.h>
 #include <win32/codepage.h>
@@ -11,7 +14,6 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
-#include <libxml/entities.h>
 #include <libxml/xpath.h>
 
 #include <memory>
@@ -36,11 +38,30 @@ struct XPathObjectDeleter
 };
 using XPathResult = std::unique_ptr<xmlXPathObject, XPathObjectDeleter>;
 
-// The libxml2 code of the last error of this evaluation, 0 when none.
+// What libxml2 reported during the current evaluation: the XPath context
+// of the loaded document reports here, and so do libxml2's failures to get
+// memory, which it records as the thread's last error.
+velcore::XmlErrorCollector& EvaluationErrors()
+{
+    static velcore::XmlErrorCollector errors;
+    return errors;
+}
+
+// The libxml2 code of the error of this evaluation, 0 when none.
 std::string LastErrorCode()
 {
-    const xmlError* error = xmlGetLastError();
-    return std::to_string(error ? error->code : 0);
+    return std::to_string(EvaluationErrors().Code());
+}
+
+// The evaluation message of the operation label, with the error code, and
+// libxml2's reason on a line of its own when it gave one.
+void LogEvaluationFailure(const char* label, const std::string& suffix = std::string())
+{
+    LogDefault(std::string(label) + ": XPath error: Unable to eval xpath expression: " + LastErrorCode() + suffix +
+               "\n");
+    const std::string reason = EvaluationErrors().Reason(std::string());
+    if (!reason.empty())
+        LogDefault(std::string(label) + ": XPath error: " + reason + "\n");
 }
 
 // The expressions a host evaluates, compiled once each.
@@ -50,10 +71,22 @@ velcore::XPathExpressionCache& Expressions()
     return expressions;
 }
 
+// The value of xpath, or null when it does not compile, fails to evaluate,
+// or libxml2 ran out of memory on the way (its value could be cut short).
 XPathResult Evaluate(xmlXPathContext* context, const std::string& xpath)
 {
-    xmlResetLastError();
-    return XPathResult(Expressions().Evaluate(xpath, context));
+    EvaluationErrors().Clear();
+    XPathResult result(Expressions().Evaluate(xpath, context));
+    if (EvaluationErrors().Failed())
+        result.reset();
+    return result;
+}
+
+// Whether libxml2 ran out of memory since the evaluation began, in a cast
+// that then gives an empty text or NaN instead of failing.
+bool CastFailed()
+{
+    return EvaluationErrors().OutOfMemory();
 }
 
 std::string TakeXmlString(xmlChar* text)
@@ -99,7 +132,7 @@ bool ReadFirstText(xmlXPathContext* context, const char* label, const std::strin
     XPathResult result = Evaluate(context, xpath);
     if (!result)
     {
-        LogDefault(std::string(label) + ": XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
+        LogEvaluationFailure(label);
         return false;
     }
     if (!IsNonEmptyNodeSet(*result))
@@ -113,7 +146,13 @@ bool ReadFirstText(xmlXPathContext* context, const char* label, const std::strin
         LogDefault("GetData: XPath error: Bad result type\n");
         return false;
     }
-    text = TakeXmlString(cast);
+    std::string castText = TakeXmlString(cast);
+    if (CastFailed())
+    {
+        LogEvaluationFailure(label);
+        return false;
+    }
+    text = std::move(castText);
     return true;
 }
 
@@ -123,76 +162,26 @@ bool ReadNumber(xmlXPathContext* context, const char* label, const std::string& 
     XPathResult result = Evaluate(context, xpath);
     if (!result)
     {
-        LogDefault(std::string(label) + ": XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
+        LogEvaluationFailure(label);
         return false;
     }
     number = xmlXPathCastToNumber(result.get());
+    if (CastFailed())
+    {
+        LogEvaluationFailure(label);
+        return false;
+    }
     return true;
-}
-
-// Whether the node has a content that SetData may replace.
-bool HasSettableContent(const xmlNode& node)
-{
-    switch (node.type)
-    {
-    case XML_ELEMENT_NODE:
-    case XML_ATTRIBUTE_NODE:
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Whether the node's content is written out unescaped (a comment, a
-// processing instruction, a CDATA section), and as which kind.
-bool IsRawContentNode(const xmlNode& node, velcore::RawContentKind& kind)
-{
-    switch (node.type)
-    {
-    case XML_COMMENT_NODE:
-        kind = velcore::RawContentKind::Comment;
-        return true;
-    case XML_PI_NODE:
-        kind = velcore::RawContentKind::ProcessingInstruction;
-        return true;
-    case XML_CDATA_SECTION_NODE:
-        kind = velcore::RawContentKind::CData;
-        return true;
-    default:
-        return false;
-    }
 }
 
 // Whether the file at path parses into a document with a root element.
 bool LoadsBack(const std::string& path)
 {
-    xmlDoc* document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    const bool loads = document && xmlDocGetRootElement(document);
+    velcore::XmlErrorCollector errors;
+    xmlDoc* document = velcore::ParseXmlFile(path, XML_PARSE_NONET, errors);
     if (document)
         xmlFreeDoc(document);
-    return loads;
-}
-
-// Replaces the node's content with text taken literally. Elements and
-// attributes read their new content as markup, so it is escaped first.
-bool SetNodeText(xmlNode* node, const std::string& text)
-{
-    const xmlChar* raw = reinterpret_cast<const xmlChar*>(text.c_str());
-    if (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE)
-    {
-        xmlChar* escaped = xmlEncodeSpecialChars(node->doc, raw);
-        if (!escaped)
-            return false;
-        xmlNodeSetContent(node, escaped);
-        xmlFree(escaped);
-    }
-    else
-        xmlNodeSetContent(node, raw);
-    return true;
+    return document != nullptr;
 }
 
 } // namespace
@@ -250,13 +239,16 @@ bool C_FileConfig::unload()
 bool C_FileConfig::load(const std::string& path)
 {
     unload();
-    xmlKeepBlanksDefault(0);
-    xmlDoc* document = xmlParseFile(path.c_str());
-    if (!document || !xmlDocGetRootElement(document))
+    // A writer killed during a Dump of this file left its temporary beside it.
+    velcore::RemoveStaleTemporaries(path);
+    // Blank text between elements is dropped for this parse alone, and
+    // libxml2's messages go to the log, not to standard error.
+    velcore::XmlErrorCollector errors;
+    xmlDoc* document = velcore::ParseXmlFile(path, XML_PARSE_NOBLANKS, errors);
+    if (!document)
     {
-        if (document)
-            xmlFreeDoc(document);
         LogDefault("C_FileConfig: XPath error: Unable to parse file !!\n");
+        LogDefault("C_FileConfig: XPath error: " + errors.Reason("no document") + "\n");
         return false;
     }
     xmlXPathContext* context = xmlXPathNewContext(document);
@@ -269,6 +261,7 @@ bool C_FileConfig::load(const std::string& path)
     // Evaluations reuse libxml2's XPath objects instead of allocating them
     // anew (libxml2's default sizes).
     xmlXPathContextSetCache(context, 1, -1, 0);
+    EvaluationErrors().ListenTo(*context);
     m_pDocument = document;
     m_pXPathContext = context;
     m_bLoaded = true;
@@ -345,17 +338,22 @@ bool C_FileConfig::GetStringVectorData(const std::string& xpath, std::vector<std
     XPathResult result = Evaluate(m_pXPathContext, xpath);
     if (!result || result->type != XPATH_NODESET || !result->nodesetval)
     {
-        LogDefault("GetStringVectorData: XPath error: Unable to eval xpath expression: " + LastErrorCode() +
-                   " or not a node set\n");
+        LogEvaluationFailure("GetStringVectorData", " or not a node set");
         return false;
     }
-    values.clear();
+    std::vector<std::string> texts;
     const xmlNodeSet& nodes = *result->nodesetval;
-    values.reserve(static_cast<std::size_t>(nodes.nodeNr));
+    texts.reserve(static_cast<std::size_t>(nodes.nodeNr));
     std::string text;
     for (int i = 0; i < nodes.nodeNr; ++i)
         if (nodes.nodeTab[i] && NodeText(nodes.nodeTab[i], text))
-            values.push_back(text);
+            texts.push_back(text);
+    if (CastFailed())
+    {
+        LogEvaluationFailure("GetStringVectorData", " or not a node set");
+        return false;
+    }
+    values.swap(texts);
     return true;
 }
 
@@ -387,32 +385,28 @@ bool C_FileConfig::SetData(const std::string& xpath, const std::string& value)
     XPathResult result = Evaluate(m_pXPathContext, xpath);
     const bool single = result && result->type == XPATH_NODESET && result->nodesetval &&
                         result->nodesetval->nodeNr == 1 && result->nodesetval->nodeTab[0] &&
-                        HasSettableContent(*result->nodesetval->nodeTab[0]);
+                        velcore::HasSettableContent(*result->nodesetval->nodeTab[0]);
     if (!single)
     {
-        LogDefault("SetData: XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
+        LogEvaluationFailure("SetData");
         return false;
     }
-    xmlNode* node = result->nodesetval->nodeTab[0];
-    // Content written unescaped is kept as a parser reads it back from the
-    // file, so the document in memory and the one Dump writes agree.
-    std::string text = value;
-    velcore::RawContentKind kind;
-    if (IsRawContentNode(*node, kind))
+    switch (velcore::SetXmlNodeContent(*result->nodesetval->nodeTab[0], value))
     {
-        text = velcore::RawContentAsRead(kind, value);
-        if (!velcore::FitsRawContent(kind, text))
-        {
-            LogDefault("SetData: XPath error: value cannot be written in this node\n");
-            return false;
-        }
-    }
-    if (!SetNodeText(node, text))
-    {
-        LogDefault("SetData: XPath error: Unable to eval xpath expression: " + LastErrorCode() + "\n");
+    case velcore::ContentChange::Done:
+        return true;
+    case velcore::ContentChange::BreaksNode:
+        LogDefault("SetData: XPath error: value cannot be written in this node\n");
         return false;
+    case velcore::ContentChange::EncodingCannotHold:
+        LogDefault("SetData: XPath error: the document's encoding cannot hold the value in this node\n");
+        return false;
+    case velcore::ContentChange::NoContent:
+    case velcore::ContentChange::Failed:
+        break;
     }
-    return true;
+    LogEvaluationFailure("SetData");
+    return false;
 }
 
 bool C_FileConfig::SetANSIData(const std::string& xpath, const std::string& value)
@@ -434,7 +428,8 @@ bool C_FileConfig::Dump(const std::string& path)
     }
     const std::string content(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
     xmlFree(text);
-    switch (velcore::ReplaceFileContent(path, content, &LoadsBack))
+    std::string reason;
+    switch (velcore::ReplaceFileContent(path, content, &LoadsBack, &reason))
     {
     case velcore::ReplaceOutcome::Replaced:
         return true;
@@ -447,6 +442,6 @@ bool C_FileConfig::Dump(const std::string& path)
     case velcore::ReplaceOutcome::WriteFailed:
         break;
     }
-    LogDefault("C_FileConfig: Dump error: Unable to write file '" + path + "'\n");
+    LogDefault("C_FileConfig: Dump error: Unable to write file '" + path + "': " + reason + "\n");
     return false;
 }

@@ -328,7 +328,8 @@ bool C_FileConfigXML::Dump(const std::string& path)
     if (!isLoaded())
         return false;
     const std::string text = velcore::WriteDomDocument(*m_pDocument);
-    switch (velcore::ReplaceFileContent(path, text, &LoadsBack))
+    std::string reason;
+    switch (velcore::ReplaceFileContent(path, text, &LoadsBack, &reason))
     {
     case velcore::ReplaceOutcome::Replaced:
         return true;
@@ -341,6 +342,6 @@ bool C_FileConfigXML::Dump(const std::string& path)
     case velcore::ReplaceOutcome::WriteFailed:
         break;
     }
-    LogDefault("C_FileConfigXML::Dump: unable to write file \"" + path + "\"");
+    LogDefault("C_FileConfigXML::Dump: unable to write file \"" + path + "\": " + reason);
     return false;
 }

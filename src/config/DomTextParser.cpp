@@ -1,7 +1,12 @@
 #include "config/DomTextParser.h"
 
+#include "config/ExpandedTextFilter.h"
+#include "config/ExpandedTextLimit.h"
+
 #include <Poco/AutoPtr.h>
-#include <Poco/DOM/DOMParser.h>
+#include <Poco/DOM/DOMBuilder.h>
+#include <Poco/SAX/SAXParser.h>
+#include <Poco/SAX/XMLReader.h>
 #include <Poco/XML/NamePool.h>
 
 #include <algorithm>
@@ -38,8 +43,16 @@ unsigned long DomNamePoolSize(const std::string& text)
 Poco::XML::Document* ParseDomText(const std::string& text)
 {
     Poco::AutoPtr<Poco::XML::NamePool> pool(new Poco::XML::NamePool(DomNamePoolSize(text)));
-    Poco::XML::DOMParser parser(pool);
-    return parser.parseString(text);
+    // What Poco's DOMParser builds, with the text counted on its way from
+    // the parser to the document.
+    Poco::XML::SAXParser parser;
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACES, true);
+    parser.setFeature(Poco::XML::XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
+    ExpandedTextFilter filter(parser, ExpandedTextLimit(text.size()));
+    Poco::XML::DOMBuilder builder(filter, pool);
+    Poco::AutoPtr<Poco::XML::Document> document(builder.parseMemoryNP(text.data(), text.size()));
+    filter.ThrowIfExceeded();
+    return document.duplicate();
 }
 
 } // namespace velcore

@@ -9,7 +9,9 @@ namespace velcore {
 // The document of text, from a DOM parser whose name pool has room for
 // every element and attribute name text can hold (Poco's default pool takes
 // 509 and refuses the document past them). The caller owns the document
-// (release()). Throws the parser's Poco exceptions.
+// (release()). Throws the parser's Poco exceptions, also
+// Poco::XML::SAXParseException when entity references or attribute
+// defaults expand the text beyond ExpandedTextLimit of its size.
 Poco::XML::Document* ParseDomText(const std::string& text);
 
 // The pool size ParseDomText gives text: a prime with room for one name per

@@ -25,6 +25,42 @@ std::string Narrow(const std::wstring& wide)
     return text;
 }
 
+// The system's text for error, without its line end.
+std::string SystemText(DWORD error)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring wide = text ? text : L"";
+    if (text)
+        LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+        wide.pop_back();
+    return wide.empty() ? "system error " + std::to_string(error) : Narrow(wide);
+}
+
+// Sets the reason (when asked for) together with the outcome.
+class Report
+{
+public:
+    explicit Report(std::string* reason) : m_pReason(reason) {}
+    ReplaceOutcome Fail(ReplaceOutcome outcome, const std::string& why) const
+    {
+        if (m_pReason)
+            *m_pReason = why;
+        return outcome;
+    }
+    // A write failure with the text of the last error.
+    ReplaceOutcome FailWithLastError() const { return Fail(ReplaceOutcome::WriteFailed, SystemText(GetLastError())); }
+
+private:
+    std::string* m_pReason;
+};
+
+const char* const kNotRegular = "not a regular file";
+const char* const kNotLoadingBack = "the content written did not pass the check";
+const char* const kNotTheLockedFile = "the name no longer leads to the file that was read and locked";
+
 class ScopedHandle
 {
 public:
@@ -38,6 +74,12 @@ public:
     ScopedHandle& operator=(const ScopedHandle&) = delete;
     bool IsValid() const { return m_hHandle != INVALID_HANDLE_VALUE && m_hHandle != nullptr; }
     HANDLE Get() const { return m_hHandle; }
+    void Reset(HANDLE handle = INVALID_HANDLE_VALUE)
+    {
+        if (IsValid())
+            CloseHandle(m_hHandle);
+        m_hHandle = handle;
+    }
 
 private:
     HANDLE m_hHandle;
@@ -81,8 +123,8 @@ enum class Existing
 
 // Opens what path names, through its links, and tells what it is; for a
 // regular file final receives the name of the file the links lead to, and
-// attributes its attributes.
-Existing FindFinal(const std::wstring& path, std::wstring& final, DWORD& attributes)
+// found its attributes, links and identity.
+Existing FindFinal(const std::wstring& path, std::wstring& final, BY_HANDLE_FILE_INFORMATION& found)
 {
     final = path;
     ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -98,7 +140,7 @@ Existing FindFinal(const std::wstring& path, std::wstring& final, DWORD& attribu
         return Existing::Error;
     if (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
         return Existing::Other;
-    attributes = info.dwFileAttributes;
+    found = info;
     const DWORD flags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
     const DWORD length = GetFinalPathNameByHandleW(file.Get(), nullptr, 0, flags);
     if (length == 0)
@@ -210,29 +252,22 @@ bool ReplaceWhenClosed(const std::wstring& path, const std::wstring& temporary)
 }
 
 // Puts temporary in place of the existing path with ReplaceFileW, which
-// keeps path's attributes, security and streams. A read-only path refuses
-// to be replaced, so the flag is lifted for the replace and set again after.
+// keeps path's attributes, access list and streams. (A read-only path is
+// never replaced: the caller may not write it.)
 bool ReplaceKeepingAttributes(const std::wstring& path, const std::wstring& temporary, DWORD attributes)
 {
     const DWORD kept = attributes & KEPT_ATTRIBUTES;
-    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly && !SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
-        return false;
     bool replaced = ReplaceWhenClosed(path, temporary);
     // The old file is gone and the new one still under its temporary name:
     // finish the rename rather than lose both.
     if (!replaced && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
         replaced = MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
                    FALSE;
-    if (replaced)
-    {
-        // The content is in place; putting the flags back is best effort.
-        SetFileAttributesW(path.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
-        return true;
-    }
-    if (readOnly)
-        SetFileAttributesW(path.c_str(), attributes);
-    return false;
+    if (!replaced)
+        return false;
+    // The content is in place; putting the flags back is best effort.
+    SetFileAttributesW(path.c_str(), kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    return true;
 }
 
 bool WriteAll(HANDLE file, const std::string& content)
@@ -265,7 +300,7 @@ bool IsRunning(unsigned long pid)
 
 // Removes the temporaries that writers which no longer run left beside
 // final. A temporary another writer still has open cannot be deleted.
-void RemoveStaleTemporaries(const std::wstring& final)
+void RemoveStaleTemporariesBeside(const std::wstring& final)
 {
     const std::wstring folder = FolderOf(final);
     const std::string base = Narrow(NameOf(final));
@@ -285,43 +320,119 @@ void RemoveStaleTemporaries(const std::wstring& final)
     FindClose(search);
 }
 
-} // namespace
-
-ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& content, const ReplaceCheck& check)
+bool IsFile(const BY_HANDLE_FILE_INFORMATION& info, const FileIdentity& identity)
 {
-    std::wstring final;
-    DWORD attributes = 0;
-    const Existing existing = FindFinal(Wide(path), final, attributes);
-    if (existing == Existing::Other)
-        return ReplaceOutcome::NotRegularFile;
-    if (existing == Existing::Error)
-        return ReplaceOutcome::WriteFailed;
+    return info.dwVolumeSerialNumber == identity.m_ullVolume &&
+           ((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow) == identity.m_ullFile;
+}
 
-    const std::string temporary = TemporaryNameBeside(Narrow(final));
-    const std::wstring wideTemporary = Wide(temporary);
+// Opens final for writing, waiting a little for a handle that does not
+// share writing to close; invalid when the caller may not write it.
+HANDLE OpenForWriting(const std::wstring& final)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        HANDLE file = CreateFileW(final.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION || attempt >= kOpenRetries)
+            return file;
+        Sleep(kOpenRetryMilliseconds);
+    }
+}
+
+// Gives the temporary the owner and group of final where they differ;
+// false when it cannot have them.
+bool TakeOverOwner(const std::wstring& final, HANDLE temporary)
+{
+    ScopedHandle original(CreateFileW(final.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!original.IsValid())
+        return false;
+    const SECURITY_INFORMATION which = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+    PSID owner = nullptr, group = nullptr, ownOwner = nullptr, ownGroup = nullptr;
+    PSECURITY_DESCRIPTOR theirs = nullptr, ours = nullptr;
+    bool same = false;
+    bool known = GetSecurityInfo(original.Get(), SE_FILE_OBJECT, which, &owner, &group, nullptr, nullptr, &theirs) ==
+                     ERROR_SUCCESS &&
+                 GetSecurityInfo(temporary, SE_FILE_OBJECT, which, &ownOwner, &ownGroup, nullptr, nullptr, &ours) ==
+                     ERROR_SUCCESS;
+    if (known)
+        same = owner && ownOwner && EqualSid(owner, ownOwner) && group && ownGroup && EqualSid(group, ownGroup);
+    const bool taken = known && (same || SetSecurityInfo(temporary, SE_FILE_OBJECT, which, owner, group, nullptr,
+                                                         nullptr) == ERROR_SUCCESS);
+    if (theirs)
+        LocalFree(theirs);
+    if (ours)
+        LocalFree(ours);
+    return taken;
+}
+
+// Writes content to a new file at path that grants its owner alone; false
+// with the error set when it cannot.
+bool WritePrivateFile(const std::wstring& path, const std::string& content, HANDLE* keep = nullptr)
+{
     OwnerOnlySecurity security;
     if (!security.Build())
-        return ReplaceOutcome::WriteFailed;
-    ReplaceOutcome outcome = ReplaceOutcome::Replaced;
+        return false;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_OWNER, 0, security.Attributes(),
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ScopedHandle closing(keep ? INVALID_HANDLE_VALUE : file);
+    if (keep)
+        *keep = file;
+    return WriteAll(file, content) && FlushFileBuffers(file);
+}
+
+// What a replace by rename came to: done (either way), or the new file
+// could not be made the same file as the old one.
+enum class RenameResult
+{
+    Done,
+    NotTheSameFile,
+};
+
+// The replace by rename; original describes the existing file (null for a
+// new one) and file is the caller's handle on it, closed before the
+// replace. outcome and the report's reason are set when Done.
+RenameResult ReplaceByRename(const std::wstring& final, const BY_HANDLE_FILE_INFORMATION* original,
+                             ScopedHandle& file, const std::string& content, const ReplaceCheck& check,
+                             const Report& report, ReplaceOutcome& outcome)
+{
+    const std::string temporary = TemporaryNameBeside(Narrow(final));
+    const std::wstring wideTemporary = Wide(temporary);
+    RenameResult result = RenameResult::Done;
+    outcome = ReplaceOutcome::Replaced;
     {
-        ScopedHandle file(CreateFileW(wideTemporary.c_str(), GENERIC_WRITE, 0, security.Attributes(), CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsValid())
-            return ReplaceOutcome::WriteFailed;
-        if (!WriteAll(file.Get(), content) || !FlushFileBuffers(file.Get()))
-            outcome = ReplaceOutcome::WriteFailed;
-    }
-    if (outcome == ReplaceOutcome::Replaced && check && !check(temporary))
-        outcome = ReplaceOutcome::CheckFailed;
-    if (outcome == ReplaceOutcome::Replaced)
-    {
-        // An existing file keeps its attributes, access list and owner
-        // through ReplaceFileW; a new one (or one removed meanwhile) takes
-        // what its folder gives.
-        bool replaced = false;
-        if (existing == Existing::RegularFile)
+        HANDLE raw = INVALID_HANDLE_VALUE;
+        const bool written = WritePrivateFile(wideTemporary, content, &raw);
+        ScopedHandle created(raw);
+        if (!created.IsValid())
         {
-            replaced = ReplaceKeepingAttributes(final, wideTemporary, attributes);
+            // A folder the caller may not write: the file itself may be.
+            if (original && GetLastError() == ERROR_ACCESS_DENIED)
+                return RenameResult::NotTheSameFile;
+            outcome = report.FailWithLastError();
+            return RenameResult::Done;
+        }
+        if (!written)
+            outcome = report.FailWithLastError();
+        else if (original && !TakeOverOwner(final, created.Get()))
+            result = RenameResult::NotTheSameFile;
+    }
+    if (result == RenameResult::Done && outcome == ReplaceOutcome::Replaced && check && !check(temporary))
+        outcome = report.Fail(ReplaceOutcome::CheckFailed, kNotLoadingBack);
+    if (result == RenameResult::Done && outcome == ReplaceOutcome::Replaced)
+    {
+        // An existing file keeps its attributes and access list through
+        // ReplaceFileW, and its owner from above; a new one (or one removed
+        // meanwhile) takes what its folder gives. The caller's handle would
+        // stand in the replace's way.
+        file.Reset();
+        bool replaced = false;
+        if (original)
+        {
+            replaced = ReplaceKeepingAttributes(final, wideTemporary, original->dwFileAttributes);
             if (!replaced && GetLastError() == ERROR_FILE_NOT_FOUND && InheritFolderAccess(wideTemporary))
                 replaced = MoveFileExW(wideTemporary.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
         }
@@ -329,15 +440,104 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& co
             replaced = InheritFolderAccess(wideTemporary) &&
                        MoveFileExW(wideTemporary.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
         if (!replaced)
-            outcome = ReplaceOutcome::WriteFailed;
+            outcome = report.FailWithLastError();
     }
-    if (outcome != ReplaceOutcome::Replaced)
+    if (result != RenameResult::Done || outcome != ReplaceOutcome::Replaced)
     {
+        const DWORD error = GetLastError();
         DeleteFileW(wideTemporary.c_str());
-        return outcome;
+        SetLastError(error);
     }
-    RemoveStaleTemporaries(final);
+    return result;
+}
+
+// The write into the file itself, for a file with other links or in a
+// folder the caller may not write. The content is checked first in a
+// private file of the temporary folder; room for it is reserved, so that a
+// full disk stops the write before it starts; then it is written over the
+// old content, what follows is cut off and the file is flushed. What
+// remains: a crash or an I/O error during the write can leave the file
+// partly written, the price of keeping the file's identity, as editors that
+// write in place accept.
+ReplaceOutcome WriteInPlace(HANDLE file, const std::wstring& final, const std::string& content,
+                            const ReplaceCheck& check, const Report& report)
+{
+    if (check)
+    {
+        wchar_t folder[MAX_PATH + 1] = {};
+        const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+        if (length == 0 || length > MAX_PATH)
+            return report.FailWithLastError();
+        const std::string copy = TemporaryNameBeside(Narrow(folder) + Narrow(NameOf(final)));
+        const bool written = WritePrivateFile(Wide(copy), content);
+        const DWORD error = GetLastError();
+        const bool passed = written && check(copy);
+        DeleteFileW(Wide(copy).c_str());
+        if (!written)
+        {
+            SetLastError(error);
+            return report.FailWithLastError();
+        }
+        if (!passed)
+            return report.Fail(ReplaceOutcome::CheckFailed, kNotLoadingBack);
+    }
+    LARGE_INTEGER size = {};
+    FILE_ALLOCATION_INFO room = {};
+    room.AllocationSize.QuadPart = static_cast<LONGLONG>(content.size());
+    // Only ever more room: a smaller allocation would cut the file.
+    if (GetFileSizeEx(file, &size) && size.QuadPart < room.AllocationSize.QuadPart &&
+        !SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room) && GetLastError() == ERROR_DISK_FULL)
+        return report.FailWithLastError();
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !WriteAll(file, content) || !SetEndOfFile(file) ||
+        !FlushFileBuffers(file))
+        return report.Fail(ReplaceOutcome::WriteFailed,
+                           SystemText(GetLastError()) + " (the file may be partly written)");
+    return ReplaceOutcome::Replaced;
+}
+
+} // namespace
+
+ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& content, const ReplaceCheck& check,
+                                  std::string* reason, const FileIdentity* lockedFile)
+{
+    const Report report(reason);
+    std::wstring final;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const Existing existing = FindFinal(Wide(path), final, info);
+    if (existing == Existing::Other)
+        return report.Fail(ReplaceOutcome::NotRegularFile, kNotRegular);
+    if (existing == Existing::Error)
+        return report.FailWithLastError();
+    if (lockedFile && (existing != Existing::RegularFile || !IsFile(info, *lockedFile)))
+        return report.Fail(ReplaceOutcome::WriteFailed, kNotTheLockedFile);
+
+    // Opening the file for writing tells whether the caller may write it
+    // (its read-only attribute included); one it may not is left alone.
+    ScopedHandle file(INVALID_HANDLE_VALUE);
+    if (existing == Existing::RegularFile)
+    {
+        file.Reset(OpenForWriting(final));
+        if (!file.IsValid())
+            return report.FailWithLastError();
+    }
+    ReplaceOutcome outcome = ReplaceOutcome::WriteFailed;
+    const bool renameKeepsIt = existing == Existing::None || info.nNumberOfLinks == 1;
+    if (!renameKeepsIt ||
+        ReplaceByRename(final, existing == Existing::RegularFile ? &info : nullptr, file, content, check, report,
+                        outcome) == RenameResult::NotTheSameFile)
+        outcome = WriteInPlace(file.Get(), final, content, check, report);
+    if (outcome == ReplaceOutcome::Replaced)
+        RemoveStaleTemporariesBeside(final);
     return outcome;
+}
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+    std::wstring final;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (FindFinal(Wide(path), final, info) == Existing::RegularFile)
+        RemoveStaleTemporariesBeside(final);
 }
 
 } // namespace velcore

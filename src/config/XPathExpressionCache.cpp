@@ -12,7 +12,7 @@ XPathExpressionCache::~XPathExpressionCache()
         xmlXPathFreeCompExpr(entry.second);
 }
 
-_xmlXPathCompExpr* XPathExpressionCache::Compiled(const std::string& xpath)
+_xmlXPathCompExpr* XPathExpressionCache::Compiled(const std::string& xpath, _xmlXPathContext* context)
 {
     const auto found = m_mIndex.find(xpath);
     if (found != m_mIndex.end())
@@ -20,7 +20,10 @@ _xmlXPathCompExpr* XPathExpressionCache::Compiled(const std::string& xpath)
         m_lEntries.splice(m_lEntries.begin(), m_lEntries, found->second);
         return found->second->second;
     }
-    xmlXPathCompExpr* compiled = xmlXPathCompile(reinterpret_cast<const xmlChar*>(xpath.c_str()));
+    // Compiled for the context, so that a syntax error goes to the
+    // context's error callback; the expression itself holds nothing of
+    // the context and serves any other.
+    xmlXPathCompExpr* compiled = xmlXPathCtxtCompile(context, reinterpret_cast<const xmlChar*>(xpath.c_str()));
     if (!compiled)
         return nullptr;
     try
@@ -52,7 +55,7 @@ _xmlXPathCompExpr* XPathExpressionCache::Compiled(const std::string& xpath)
 
 _xmlXPathObject* XPathExpressionCache::Evaluate(const std::string& xpath, _xmlXPathContext* context)
 {
-    xmlXPathCompExpr* compiled = Compiled(xpath);
+    xmlXPathCompExpr* compiled = Compiled(xpath, context);
     return compiled ? xmlXPathCompiledEval(compiled, context) : nullptr;
 }
 

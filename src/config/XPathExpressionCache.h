@@ -24,14 +24,15 @@ public:
 
     // The value of xpath in context, as xmlXPathEvalExpression gives it:
     // null when the expression does not compile or fails to evaluate, with
-    // libxml2's last error telling why. The caller frees the result.
+    // the context's error callback (or, without one, libxml2's last error)
+    // told why. The caller frees the result.
     _xmlXPathObject* Evaluate(const std::string& xpath, _xmlXPathContext* context);
 
 private:
     // Most recently used first.
     using Entries = std::list<std::pair<std::string, _xmlXPathCompExpr*>>;
 
-    _xmlXPathCompExpr* Compiled(const std::string& xpath);
+    _xmlXPathCompExpr* Compiled(const std::string& xpath, _xmlXPathContext* context);
 
     std::size_t m_uiCapacity;
     Entries m_lEntries;

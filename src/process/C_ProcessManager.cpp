@@ -1,5 +1,6 @@
 #include <velcore/C_ProcessManager.h>
 
+#include "process/ProcessLookup.h"
 #include "process/VdmTasks.h"
 #include "process/WindowSearch.h"
 
@@ -8,6 +9,7 @@
 #include <win32/codepage.h>
 
 #include <cstring>
+#include <cwchar>
 #include <locale>
 #include <string>
 #include <vector>
@@ -19,14 +21,17 @@
 
 using velcore::process::Check16BitsProcesses;
 using velcore::process::CopyText;
+using velcore::process::E_ProcessLookup;
 using velcore::process::EnumVdmTasks;
 using velcore::process::Enum16BitsWindowsProc;
 using velcore::process::EnumProcessWindowsProc;
 using velcore::process::IsVirtualDosMachine;
+using velcore::process::LookUpProcess;
 using velcore::process::PROCESS_MANAGER_STREAM;
 using velcore::process::ProcessNames;
 using velcore::process::TaskRecord;
 using velcore::process::TextOrEmpty;
+using velcore::process::WalkProcessEntries;
 using velcore::process::WalkProcessSnapshot;
 using velcore::process::WindowRecordCopies;
 
@@ -71,20 +76,22 @@ const char* FileNamePart(const char* pPath)
 // when it has no place there either.
 std::string NarrowForLog(const wchar_t* name)
 {
-    const std::wstring wide(name);
-    const auto& facet = std::use_facet<std::ctype<wchar_t>>(std::locale());
-    std::string narrow(wide.size(), ' ');
-    for (std::size_t i = 0; i < wide.size(); ++i)
-    {
-        const char c = facet.narrow(wide[i], '\0');
-        const std::string ansi = c ? std::string() : velwin32::WideToWindows1252(wide.substr(i, 1));
-        if (c)
-            narrow[i] = c;
-        else if (ansi != "?")
-            narrow[i] = ansi[0];
-    }
+    const std::size_t length = std::wcslen(name);
+    std::string narrow(length, '\0');
+    std::use_facet<std::ctype<wchar_t>>(std::locale()).narrow(name, name + length, '\0', &narrow[0]);
+    for (std::size_t i = 0; i < length; ++i)
+        if (narrow[i] == '\0')
+        {
+            const std::string ansi = velwin32::WideToWindows1252(std::wstring(1, name[i]));
+            narrow[i] = ansi != "?" ? ansi[0] : ' ';
+        }
     return narrow;
 }
+
+// The walk yields the processor after this many entries: often enough that
+// a long walk never keeps others waiting, seldom enough that the yields
+// cost nothing beside the walk.
+const int ENTRIES_BETWEEN_YIELDS = 32;
 
 } // namespace
 
@@ -326,22 +333,54 @@ bool C_ProcessManager::IsProcessRunning(const char* pName, const char* pPath, co
 {
     const char* executable = FileNamePart(pPath);
     DebugStream& stream = ClassStream();
-    stream << "ProcessManager::IsProcessRunning = Begin check process | Parameters list : name=" << TextOrEmpty(pName)
-           << ", path=" << TextOrEmpty(pPath) << ", type=" << TextOrEmpty(pType) << ", title=" << TextOrEmpty(pTitle)
-           << "\n";
+    // The walk logs a line for every process before the one it finds. When
+    // none of them would reach a channel, the process of processId alone
+    // gives the walk's answer: only the matching process, or a virtual DOS
+    // machine whose window search finds a window of processId, can make it
+    // true, and every virtual DOS machine gives the same window search.
+    const bool logged = stream.enabled();
+    if (!logged)
+    {
+        PROCESSENTRY32W entry;
+        const E_ProcessLookup lookup = LookUpProcess(processId, entry);
+        if (lookup == E_ProcessLookup::listed && !IsVirtualDosMachine(entry) && ProcessNames(entry).Is(executable))
+        {
+            pIsRunning = true;
+            return true;
+        }
+        if (lookup != E_ProcessLookup::unknown)
+        {
+            bool windowOfProcess = false;
+            Is16bitsModuleRunningEx(pName, pTitle, processId, windowOfProcess);
+            if (!windowOfProcess)
+            {
+                pIsRunning = false;
+                return true;
+            }
+            // True when a virtual DOS machine runs: the walk tells.
+        }
+    }
+    else
+        stream << "ProcessManager::IsProcessRunning = Begin check process | Parameters list : name="
+               << TextOrEmpty(pName) << ", path=" << TextOrEmpty(pPath) << ", type=" << TextOrEmpty(pType)
+               << ", title=" << TextOrEmpty(pTitle) << "\n";
 
     bool running = false;
-    const bool walked = WalkProcessSnapshot([&](const PROCESSENTRY32W& entry, const ProcessNames& names) {
-        stream << "ProcessManager::IsProcessRunning = Process name : " << NarrowForLog(entry.szExeFile) << "\n";
-        if (IsVirtualDosMachine(names.Executable()))
+    int entries = 0;
+    const bool walked = WalkProcessEntries([&](const PROCESSENTRY32W& entry) {
+        if (logged)
+            stream << "ProcessManager::IsProcessRunning = Process name : " << NarrowForLog(entry.szExeFile) << "\n";
+        if (IsVirtualDosMachine(entry))
         {
-            stream << "ProcessManager::IsProcessRunning = Find NTVDM | File name=" << NarrowForLog(entry.szExeFile)
-                   << "\n";
+            if (logged)
+                stream << "ProcessManager::IsProcessRunning = Find NTVDM | File name="
+                       << NarrowForLog(entry.szExeFile) << "\n";
             Is16bitsModuleRunningEx(pName, pTitle, processId, running);
         }
         else
-            running = names.Is(executable) && entry.th32ProcessID == processId;
-        Sleep(0);
+            running = entry.th32ProcessID == processId && ProcessNames(entry).Is(executable);
+        if (++entries % ENTRIES_BETWEEN_YIELDS == 0)
+            Sleep(0);
         return running;
     });
     if (!walked)

@@ -42,6 +42,21 @@ bool IsVirtualDosMachine(const char* executable)
     return _stricmp(executable, "NTVDM.EXE") == 0;
 }
 
+bool IsVirtualDosMachine(const PROCESSENTRY32W& entry)
+{
+    static const char kName[] = "NTVDM.EXE";
+    const WCHAR* name = entry.szExeFile;
+    for (std::size_t i = 0; i < sizeof kName; ++i)
+    {
+        WCHAR c = name[i];
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<WCHAR>(c - L'a' + L'A');
+        if (c != static_cast<WCHAR>(kName[i]))
+            return false;
+    }
+    return true;
+}
+
 WindowRecordCopies::WindowRecordCopies(tagWNDINFO& record, const char* pTitle, const char* pPath) : m_record(record)
 {
     m_record.pTitle = CopyText(pTitle);

@@ -43,11 +43,16 @@ inline const char* TextOrEmpty(const char* text)
 // Whether an executable name is the one of the virtual DOS machine.
 bool IsVirtualDosMachine(const char* executable);
 
-// Walks a process snapshot (processes and threads). visit(entry, the
-// process's names) returns true to stop. False when the snapshot cannot be
-// taken.
+// Whether the executable name of a snapshot entry is the one of the
+// virtual DOS machine: IsVirtualDosMachine of ProcessNames(entry).Executable()
+// without converting the name (only ASCII letters fold, and the ANSI form
+// of any other character is no ASCII letter either).
+bool IsVirtualDosMachine(const PROCESSENTRY32W& entry);
+
+// Walks a process snapshot (processes and threads). visit(entry) returns
+// true to stop. False when the snapshot cannot be taken.
 template <class Visit>
-bool WalkProcessSnapshot(Visit visit)
+bool WalkProcessEntries(Visit visit)
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS | TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
@@ -55,10 +60,17 @@ bool WalkProcessSnapshot(Visit visit)
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof(PROCESSENTRY32W);
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
-        if (visit(entry, ProcessNames(entry)))
+        if (visit(static_cast<const PROCESSENTRY32W&>(entry)))
             break;
     CloseHandle(snapshot);
     return true;
+}
+
+// WalkProcessEntries with visit(entry, the process's names).
+template <class Visit>
+bool WalkProcessSnapshot(Visit visit)
+{
+    return WalkProcessEntries([&](const PROCESSENTRY32W& entry) { return visit(entry, ProcessNames(entry)); });
 }
 
 // A private copy of text made with the C library, or null for null.

@@ -9,6 +9,7 @@
 
 #include <Poco/File.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,13 +90,24 @@ TEST(Dump, FailureReturnsFalseAndLeavesTheOriginalWhole)
             if (name.rfind("rf", 0) == 0 && name.size() > 6 && name.compare(name.size() - 4, 4, ".tmp") == 0)
                 Poco::File(locked.File(name)).remove();
 #else
-        // A directory that cannot be written, holding a file that could.
-        ASSERT_EQ(chmod(lockedFile.c_str(), 0666), 0);
-        ASSERT_EQ(chmod(locked.Path().c_str(), 0555), 0);
+        // A file that cannot be written, in a folder that could: writing the
+        // file would fail, so the dump does.
+        ASSERT_EQ(chmod(lockedFile.c_str(), 0444), 0);
+        ASSERT_EQ(chmod(locked.Path().c_str(), 0777), 0);
         EXPECT_FALSE(DumpWithoutPrivileges([&] { return writer.dump(lockedFile); })) << writer.name;
 #endif
         EXPECT_EQ(ReadFile(lockedFile), original) << writer.name;
         EXPECT_EQ(locked.Entries(), std::vector<std::string>{"config.xml"}) << writer.name;
+#if !defined(_WIN32)
+        // A file that can be written, in a folder that cannot: written in
+        // place, as writing the file would be.
+        ASSERT_EQ(chmod(lockedFile.c_str(), 0666), 0);
+        ASSERT_EQ(chmod(locked.Path().c_str(), 0555), 0);
+        EXPECT_TRUE(DumpWithoutPrivileges([&] { return writer.dump(lockedFile); })) << writer.name;
+        EXPECT_NE(ReadFile(lockedFile).find("<b>x</b>"), std::string::npos) << writer.name;
+        EXPECT_EQ(locked.Entries(), std::vector<std::string>{"config.xml"}) << writer.name;
+        ASSERT_EQ(chmod(locked.Path().c_str(), 0755), 0);
+#endif
 
         // A directory in the place of the file, and a missing directory.
         TempDir dir;
@@ -114,18 +126,58 @@ TEST(Dump, FailureReturnsFalseAndLeavesTheOriginalWhole)
     }
 }
 
-TEST(Dump, FailureIsLoggedWithThePath)
+// A writer killed during a dump leaves its temporary beside the file; the
+// next load of that file removes it (a writer still running keeps its own).
+TEST(Dump, LoadRemovesTheTemporariesOfKilledWriters)
+{
+    TempDir dir;
+    const std::string file = dir.File("config.xml");
+    WriteFile(file, "<a><b>x</b></a>");
+#if defined(_WIN32)
+    // Process ids are multiples of 4: 4003 never names a process.
+    const std::string dead = "4003";
+    const std::string running = std::to_string(GetCurrentProcessId());
+#else
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+#endif
+    WriteFile(dir.File("config.xml.velcore." + dead + ".1.tmp"), "<a><b>");
+    WriteFile(dir.File("config.xml.velcore." + running + ".1.tmp"), "<a><b>");
+    ASSERT_TRUE(C_FileConfig::GetInstance().load(file));
+    std::vector<std::string> entries = dir.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"config.xml", "config.xml.velcore." + running + ".1.tmp"}));
+}
+
+TEST(Dump, FailureIsLoggedWithThePathAndTheReason)
 {
     TempDir dir;
     const std::string path = dir.File("missing/config.xml");
+#if defined(_WIN32)
+    // The system's own text for a missing folder, as the replace gives it.
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_PATH_NOT_FOUND, 0, text,
+                   sizeof text, nullptr);
+    std::string kMissing = text;
+    while (!kMissing.empty() && (kMissing.back() == '\n' || kMissing.back() == '\r' || kMissing.back() == ' '))
+        kMissing.pop_back();
+#else
+    const std::string kMissing = "No such file or directory";
+#endif
     ASSERT_TRUE(C_FileConfig::GetInstance().load(Fixture("pair.xml")));
     ASSERT_TRUE(C_FileConfigXML::GetInstance().load("<a/>"));
     auto channel = velcore_test::CapturingChannel::Install();
     EXPECT_FALSE(C_FileConfig::GetInstance().Dump(path));
     EXPECT_FALSE(C_FileConfigXML::GetInstance().Dump(path));
     EXPECT_EQ(channel->TextsFrom(""), (std::vector<std::string>{
-                                          "C_FileConfig: Dump error: Unable to write file '" + path + "'\n",
-                                          "C_FileConfigXML::Dump: unable to write file \"" + path + "\"",
+                                          "C_FileConfig: Dump error: Unable to write file '" + path +
+                                              "': " + kMissing + "\n",
+                                          "C_FileConfigXML::Dump: unable to write file \"" + path + "\": " +
+                                              kMissing,
                                       }));
 }
 
@@ -206,6 +258,78 @@ TEST(Dump, SetDataRefusesRawContentThatWouldBreakTheFile)
     std::vector<std::string> texts;
     EXPECT_TRUE(config.GetStringVectorData("/cfg/comment() | /cfg/processing-instruction() | /cfg/v", texts));
     EXPECT_EQ(texts, (std::vector<std::string>{"a-b -> c", "x? >", "]] >"}));
+}
+
+// A comment, a processing instruction or a CDATA section is written as it
+// is, in the document's encoding, where a character reference is no
+// reference: a character the encoding cannot hold is refused there, and the
+// document stays as it was. Elements and attributes take it as a character
+// reference, and what the encoding holds is kept as it is.
+TEST(Dump, SetDataRefusesRawContentTheEncodingCannotHold)
+{
+    C_FileConfig& config = C_FileConfig::GetInstance();
+    const char* const euro = "\xE2\x82\xAC";
+    const char* const lineSeparator = "\xE2\x80\xA8";
+    const char* const emoji = "\xF0\x9F\x98\x80";
+    const char* const eAcute = "\xC3\xA9";
+    const struct
+    {
+        const char* encoding;
+        std::vector<const char*> refused;
+        std::vector<const char*> kept;
+    } encodings[] = {
+        {"ISO-8859-1", {euro, lineSeparator, emoji}, {eAcute}},
+        {"US-ASCII", {euro, lineSeparator, emoji, eAcute}, {}},
+    };
+    const char* const nodes[] = {"/cfg/comment()", "/cfg/processing-instruction()", "/cfg/c/text()"};
+    const char* const all = "/cfg/comment() | /cfg/processing-instruction() | /cfg/c";
+    TempDir dir;
+    const std::string path = dir.File("cfg.xml");
+    for (const auto& e : encodings)
+    {
+        const std::string original = std::string("<?xml version=\"1.0\" encoding=\"") + e.encoding +
+                                     "\"?>\n<cfg><!--note--><?tgt data?><c><![CDATA[c]]></c><v>v</v></cfg>\n";
+        for (const char* node : nodes)
+        {
+            for (const char* character : e.refused)
+            {
+                const std::string label = std::string(e.encoding) + " " + node + " " + character;
+                WriteFile(path, original);
+                ASSERT_TRUE(config.load(path)) << label;
+                auto channel = velcore_test::CapturingChannel::Install();
+                EXPECT_FALSE(config.SetData(node, std::string("a") + character + "b")) << label;
+                EXPECT_EQ(channel->Texts(), std::vector<std::string>{"SetData: XPath error: the document's encoding "
+                                                                     "cannot hold the value in this node\n"})
+                    << label;
+                ASSERT_TRUE(config.Dump(path)) << label;
+                ASSERT_TRUE(config.load(path)) << label;
+                std::vector<std::string> texts;
+                EXPECT_TRUE(config.GetStringVectorData(all, texts)) << label;
+                EXPECT_EQ(texts, (std::vector<std::string>{"note", "data", "c"})) << label;
+            }
+            for (const char* character : e.kept)
+            {
+                const std::string label = std::string(e.encoding) + " " + node + " " + character;
+                WriteFile(path, original);
+                ASSERT_TRUE(config.load(path)) << label;
+                const std::string value = std::string("a") + character + "b";
+                EXPECT_TRUE(config.SetData(node, value)) << label;
+                ASSERT_TRUE(config.Dump(path)) << label;
+                ASSERT_TRUE(config.load(path)) << label;
+                std::string text;
+                EXPECT_TRUE(config.GetData(node, text)) << label;
+                EXPECT_EQ(text, value) << label;
+            }
+        }
+        WriteFile(path, original);
+        ASSERT_TRUE(config.load(path));
+        EXPECT_TRUE(config.SetData("/cfg/v", std::string(euro) + emoji));
+        ASSERT_TRUE(config.Dump(path));
+        ASSERT_TRUE(config.load(path));
+        std::string text;
+        EXPECT_TRUE(config.GetData("/cfg/v", text));
+        EXPECT_EQ(text, std::string(euro) + emoji) << e.encoding;
+    }
 }
 
 // One configuration class, with its documents given as files.

@@ -4,6 +4,9 @@
 #include <velcore/C_FileConfig.h>
 
 #include <gtest/gtest.h>
+#include <libxml/globals.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 #include <functional>
@@ -118,10 +121,13 @@ TEST(FileConfig, NumberAndBooleanReads)
     EXPECT_EQ(lines[0].m_sText, "GetData: XPath request: no result found for '/values/none'\n");
 }
 
+// A failed evaluation logs its message with libxml2's code, and libxml2's
+// reason on a line of its own where libxml2 gave one.
 TEST(FileConfig, EvaluationFailuresNameTheOperationAndTheCode)
 {
     ASSERT_TRUE(Config().load(Fixture("pair.xml")));
     const std::string code = std::to_string(XML_XPATH_EXPR_ERROR);
+    const std::string reason = ": XPath error: Invalid expression\n";
     std::string text;
     int integer = 0;
     double number = 0;
@@ -130,44 +136,67 @@ TEST(FileConfig, EvaluationFailuresNameTheOperationAndTheCode)
     struct Case
     {
         std::function<bool()> call;
-        std::string log;
+        std::vector<std::string> logs;
     };
     const Case cases[] = {
-        {[&] { return Config().GetData("/a/[", text); }, "GetData: XPath error: Unable to eval xpath expression: " + code + "\n"},
-        {[&] { return Config().GetANSIData("/a/[", text); }, "GetData: XPath error: Unable to eval xpath expression: " + code + "\n"},
-        {[&] { return Config().GetBoolData("/a/[", flag); }, "GetBoolData: XPath error: Unable to eval xpath expression: " + code + "\n"},
-        {[&] { return Config().GetIntData("/a/[", integer); }, "GetIntData: XPath error: Unable to eval xpath expression: " + code + "\n"},
-        {[&] { return Config().GetCount("/a/[", integer); }, "GetIntData: XPath error: Unable to eval xpath expression: " + code + "\n"},
-        {[&] { return Config().GetDoubleData("/a/[", number); }, "GetDoubleData: XPath error: Unable to eval xpath expression: " + code + "\n"},
+        {[&] { return Config().GetData("/a/[", text); },
+         {"GetData: XPath error: Unable to eval xpath expression: " + code + "\n", "GetData" + reason}},
+        {[&] { return Config().GetANSIData("/a/[", text); },
+         {"GetData: XPath error: Unable to eval xpath expression: " + code + "\n", "GetData" + reason}},
+        {[&] { return Config().GetBoolData("/a/[", flag); },
+         {"GetBoolData: XPath error: Unable to eval xpath expression: " + code + "\n", "GetBoolData" + reason}},
+        {[&] { return Config().GetIntData("/a/[", integer); },
+         {"GetIntData: XPath error: Unable to eval xpath expression: " + code + "\n", "GetIntData" + reason}},
+        {[&] { return Config().GetCount("/a/[", integer); },
+         {"GetIntData: XPath error: Unable to eval xpath expression: " + code + "\n", "GetIntData" + reason}},
+        {[&] { return Config().GetDoubleData("/a/[", number); },
+         {"GetDoubleData: XPath error: Unable to eval xpath expression: " + code + "\n", "GetDoubleData" + reason}},
         {[&] { return Config().GetStringVectorData("/a/[", values); },
-         "GetStringVectorData: XPath error: Unable to eval xpath expression: " + code + " or not a node set\n"},
+         {"GetStringVectorData: XPath error: Unable to eval xpath expression: " + code + " or not a node set\n",
+          "GetStringVectorData" + reason}},
         {[&] { return Config().GetANSIStringVectorData("count(/a/b)", values); },
-         "GetStringVectorData: XPath error: Unable to eval xpath expression: 0 or not a node set\n"},
-        {[&] { return Config().SetData("/a/[", "v"); }, "SetData: XPath error: Unable to eval xpath expression: " + code + "\n"},
-        {[&] { return Config().SetData("/a/b", "v"); }, "SetData: XPath error: Unable to eval xpath expression: 0\n"},
-        {[&] { return Config().SetData("/", "v"); }, "SetData: XPath error: Unable to eval xpath expression: 0\n"},
-        {[&] { return Config().SetData("/a/b[1]", "\x01"); }, "SetData: XPath error: value is not XML text\n"},
-        {[&] { return Config().SetANSIData("/a/b[1]", "\x02"); }, "SetData: XPath error: value is not XML text\n"},
-        {[&] { return Config().SetData("/a/b[1]", "\xE9t\xE9"); }, "SetData: XPath error: value is not XML text\n"},
+         {"GetStringVectorData: XPath error: Unable to eval xpath expression: 0 or not a node set\n"}},
+        {[&] { return Config().GetIntData("nosuch(1)", integer); },
+         {"GetIntData: XPath error: Unable to eval xpath expression: " + std::to_string(XML_XPATH_UNKNOWN_FUNC_ERROR) +
+              "\n",
+          "GetIntData: XPath error: Unregistered function\n"}},
+        {[&] { return Config().SetData("/a/[", "v"); },
+         {"SetData: XPath error: Unable to eval xpath expression: " + code + "\n", "SetData" + reason}},
+        {[&] { return Config().SetData("/a/b", "v"); }, {"SetData: XPath error: Unable to eval xpath expression: 0\n"}},
+        {[&] { return Config().SetData("/", "v"); }, {"SetData: XPath error: Unable to eval xpath expression: 0\n"}},
+        {[&] { return Config().SetData("/a/b[1]", "\x01"); }, {"SetData: XPath error: value is not XML text\n"}},
+        {[&] { return Config().SetANSIData("/a/b[1]", "\x02"); }, {"SetData: XPath error: value is not XML text\n"}},
+        {[&] { return Config().SetData("/a/b[1]", "\xE9t\xE9"); }, {"SetData: XPath error: value is not XML text\n"}},
     };
     for (const Case& c : cases)
     {
         auto channel = CapturingChannel::Install();
-        EXPECT_FALSE(c.call()) << c.log;
-        EXPECT_EQ(channel->TextsFrom(""), std::vector<std::string>{c.log});
+        EXPECT_FALSE(c.call()) << c.logs.front();
+        EXPECT_EQ(channel->TextsFrom(""), c.logs);
     }
     EXPECT_EQ(values, std::vector<std::string>{"kept"});
     EXPECT_EQ(List("/a/b"), (std::vector<std::string>{"x", "y"}));
 }
 
+// The load message is followed by the parser's reason on a line of its own.
 TEST(FileConfig, FailedSecondLoadLeavesNothingLoaded)
 {
     ASSERT_TRUE(Config().load(Fixture("pair.xml")));
-    for (const std::string& broken : {Fixture("broken.xml"), Fixture("missing.xml")})
+    const struct
+    {
+        std::string path;
+        std::string reason;
+    } failures[] = {
+        {Fixture("broken.xml"), "C_FileConfig: XPath error: line 2: Premature end of data in tag a line 1\n"},
+        {Fixture("missing.xml"),
+         "C_FileConfig: XPath error: failed to load external entity \"" + Fixture("missing.xml") + "\"\n"},
+    };
+    for (const auto& broken : failures)
     {
         auto channel = CapturingChannel::Install();
-        EXPECT_FALSE(Config().load(broken));
-        EXPECT_EQ(channel->TextsFrom(""), std::vector<std::string>{"C_FileConfig: XPath error: Unable to parse file !!\n"});
+        EXPECT_FALSE(Config().load(broken.path));
+        EXPECT_EQ(channel->TextsFrom(""),
+                  (std::vector<std::string>{"C_FileConfig: XPath error: Unable to parse file !!\n", broken.reason}));
 
         channel->Clear();
         std::string text = "kept";
@@ -231,7 +260,8 @@ TEST(FileConfig, RepeatedExpressionsAnswerForTheCurrentDocument)
     EXPECT_FALSE(Config().GetData("/a/[", text));
     const std::string message =
         "GetData: XPath error: Unable to eval xpath expression: " + std::to_string(XML_XPATH_EXPR_ERROR) + "\n";
-    EXPECT_EQ(channel->Texts(), (std::vector<std::string>{message, message}));
+    const std::string reason = "GetData: XPath error: Invalid expression\n";
+    EXPECT_EQ(channel->Texts(), (std::vector<std::string>{message, reason, message, reason}));
 }
 
 // A list holds each node's XPath string value, whatever kind of node it is.
@@ -298,6 +328,116 @@ TEST(FileConfig, SetDataChangesMemoryUntilDump)
     EXPECT_TRUE(Config().SetData("/a/b[2]/text()", "plain"));
     EXPECT_TRUE(Config().GetData("/a/b[2]", text));
     EXPECT_EQ(text, "plain");
+}
+
+// A document that declares text once and references it many times stands
+// for far more than its size; what XPath reads of it is built in memory.
+// Such a file loads while its references expand its text to no more than
+// ten times its size and 1 MiB; a refusal gives the reason on the line
+// after the load message (the nesting libxml2 refuses itself).
+TEST(FileConfig, EntityReferencesExpandWithinABound)
+{
+    TempDir dir;
+    for (const auto& c : config_test::EntityDocuments())
+    {
+        const std::string path = dir.File("entities.xml");
+        config_test::WriteFile(path, c.text);
+        auto channel = CapturingChannel::Install();
+        EXPECT_EQ(Config().load(path), c.loads) << c.name;
+        std::string text;
+        if (c.loads)
+        {
+            EXPECT_TRUE(Config().GetData("/r", text)) << c.name;
+            EXPECT_EQ(text, config_test::Repeated(config_test::EntityText(), 3)) << c.name;
+            continue;
+        }
+        const std::string reason =
+            std::string(c.name) == "nested"
+                ? "line 1: Detected an entity reference loop"
+                : "entity references expand the text beyond " + std::to_string(10 * c.text.size() + (1 << 20)) +
+                      " bytes, ten times the file's size and 1 MiB";
+        EXPECT_EQ(channel->TextsFrom(""),
+                  (std::vector<std::string>{"C_FileConfig: XPath error: Unable to parse file !!\n",
+                                            "C_FileConfig: XPath error: " + reason + "\n"}))
+            << c.name;
+        EXPECT_FALSE(Config().GetData("/r", text)) << c.name;
+    }
+}
+
+namespace {
+
+// libxml2's process-wide settings and error handlers, as a host may rely
+// on them.
+struct LibXmlSettings
+{
+    int keepBlanks = xmlKeepBlanksDefaultValue;
+    int substituteEntities = xmlSubstituteEntitiesDefaultValue;
+    int lineNumbers = xmlLineNumbersDefaultValue;
+    int indentTree = xmlIndentTreeOutput;
+    int loadExternalDtd = xmlLoadExtDtdDefaultValue;
+    int pedantic = xmlPedanticParserDefaultValue;
+    int validate = xmlDoValidityCheckingDefaultValue;
+    int warnings = xmlGetWarningsDefaultValue;
+    xmlGenericErrorFunc generic = xmlGenericError;
+    void* genericContext = xmlGenericErrorContext;
+    xmlStructuredErrorFunc structured = xmlStructuredError;
+    void* structuredContext = xmlStructuredErrorContext;
+
+    bool operator==(const LibXmlSettings& o) const
+    {
+        return keepBlanks == o.keepBlanks && substituteEntities == o.substituteEntities &&
+               lineNumbers == o.lineNumbers && indentTree == o.indentTree && loadExternalDtd == o.loadExternalDtd &&
+               pedantic == o.pedantic && validate == o.validate && warnings == o.warnings && generic == o.generic &&
+               genericContext == o.genericContext && structured == o.structured &&
+               structuredContext == o.structuredContext;
+    }
+};
+
+void CountMessage(void* count, xmlErrorPtr)
+{
+    ++*static_cast<int*>(count);
+}
+
+} // namespace
+
+// The class drops the blank text between elements from its own parses
+// only, and libxml2's messages about its parses and evaluations go to its
+// log: a host's libxml2 settings and handlers stay as the host set them,
+// and the host's handler hears nothing of the class.
+TEST(FileConfig, LeavesProcessWideLibXmlSettingsAlone)
+{
+    TempDir dir;
+    const std::string path = dir.File("p.xml");
+    config_test::WriteFile(path, "<p><b>Hello</b> <i>world</i></p>");
+    int heard = 0;
+    xmlSetStructuredErrorFunc(&heard, &CountMessage);
+    const LibXmlSettings before;
+
+    auto channel = CapturingChannel::Install();
+    ASSERT_TRUE(Config().load(path));
+    std::string text;
+    EXPECT_TRUE(Config().GetData("/p", text));
+    EXPECT_EQ(text, "Helloworld");
+    EXPECT_FALSE(Config().GetData("/p/[", text));
+    int count = 0;
+    EXPECT_FALSE(Config().GetCount("nosuch()", count));
+    EXPECT_FALSE(Config().load(Fixture("broken.xml")));
+    EXPECT_FALSE(Config().load(Fixture("missing.xml")));
+
+    const LibXmlSettings after;
+    xmlSetStructuredErrorFunc(nullptr, nullptr);
+    EXPECT_TRUE(before == after);
+    EXPECT_EQ(after.keepBlanks, 1);
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(channel->TextsFrom("").size(), 8u);
+
+    // A parse of the host's own keeps the blank text.
+    xmlDoc* document = xmlReadFile(path.c_str(), nullptr, 0);
+    ASSERT_NE(document, nullptr);
+    xmlChar* content = xmlNodeGetContent(xmlDocGetRootElement(document));
+    EXPECT_STREQ(reinterpret_cast<const char*>(content), "Hello world");
+    xmlFree(content);
+    xmlFreeDoc(document);
 }
 
 TEST(FileConfig, AnsiRoundTrips)

@@ -109,6 +109,46 @@ TEST(FileConfigXML, BrokenTextLeavesNothingLoaded)
     EXPECT_TRUE(channel->Lines().empty());
 }
 
+// Text declared once in the document type and used many times (an entity
+// referenced, an attribute default filled in on each element) stands for
+// far more than the text's size. Such a text loads while that expands it
+// to no more than ten times its size and 1 MiB; past that the document
+// stops growing and the load fails as on a parse error, with the reason.
+TEST(FileConfigXML, DeclaredTextExpandsWithinABound)
+{
+    std::vector<config_test::DeclaredTextDocument> cases = config_test::EntityDocuments();
+    cases.push_back({"attribute default",
+                     "<!DOCTYPE r [<!ATTLIST b a CDATA '" + config_test::EntityText() + "'>]><r>" +
+                         config_test::Repeated("<b/>", 1000) + "</r>",
+                     false});
+    for (const auto& c : cases)
+    {
+        auto channel = CapturingChannel::Install();
+        EXPECT_EQ(Config().load(c.text), c.loads) << c.name;
+        std::string text;
+        if (c.loads)
+        {
+            EXPECT_TRUE(Config().GetData("/r", text)) << c.name;
+            EXPECT_EQ(text, config_test::Repeated(config_test::EntityText(), 3)) << c.name;
+            continue;
+        }
+        // Deep nesting is what expat's own amplification check stops first.
+        const std::string reason =
+            std::string(c.name) == "nested"
+                ? "Limit on input amplification factor (from DTD and entities) breached"
+                : "entity references and attribute defaults expand the text beyond " +
+                      std::to_string(10 * c.text.size() + (1 << 20)) + " bytes, ten times the document's size and 1 MiB";
+        const std::vector<std::string> lines = channel->TextsFrom("");
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(lines[0].rfind("C_FileConfigXML::load: SAXParseException: " + reason, 0), 0u) << lines[0];
+        EXPECT_FALSE(Config().GetData("/r", text)) << c.name;
+    }
+    // Attribute defaults within the bound are filled in.
+    ASSERT_TRUE(Config().load("<!DOCTYPE r [<!ATTLIST b a CDATA 'd'>]><r><b/></r>"));
+    std::string text;
+    EXPECT_TRUE(Config().GetData("/r/b[@a='d']", text));
+}
+
 // Real configurations hold thousands of distinct element and attribute
 // names; Poco's default name pool refuses a document past 509 of them.
 TEST(FileConfigXML, ThousandsOfDistinctNamesLoad)

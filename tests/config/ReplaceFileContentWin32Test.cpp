@@ -107,14 +107,65 @@ TEST(ReplaceFileContentWin32, ReplacesKeepsAttributesAndLeavesFailuresWhole)
     EXPECT_EQ(Read(file), "second");
     EXPECT_EQ(ReplaceFileContent(folder.File("missing\\cfg.xml"), "x"), ReplaceOutcome::WriteFailed);
 
-    // Read-only and hidden stay; read-only does not stop the replace.
-    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    // Hidden stays.
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(ReplaceFileContent(file, "third"), ReplaceOutcome::Replaced);
     EXPECT_EQ(Read(file), "third");
-    const DWORD attributes = GetFileAttributesA(file.c_str());
-    EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u);
-    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_NE(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+
+    // A read-only file may not be written, so it is not replaced either.
+    ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    std::string reason;
+    EXPECT_EQ(ReplaceFileContent(file, "fourth", {}, &reason), ReplaceOutcome::WriteFailed);
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(Read(file), "third");
+    EXPECT_NE(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"cfg.xml"}) << "no temporary left";
+}
+
+// A file with other links is written in place, so every name sees the new
+// content; a failed check leaves it as it was.
+TEST(ReplaceFileContentWin32, AFileWithOtherLinksIsWrittenInPlace)
+{
+    Folder folder;
+    const std::string file = folder.File("cfg.xml");
+    const std::string other = folder.File("other.xml");
+    Write(file, "old content");
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), file.c_str(), nullptr));
+    std::string checked;
+    EXPECT_EQ(ReplaceFileContent(file, "new",
+                                 [&](const std::string& written) {
+                                     checked = Read(written);
+                                     return true;
+                                 }),
+              ReplaceOutcome::Replaced);
+    EXPECT_EQ(checked, "new");
+    EXPECT_EQ(Read(other), "new");
+    EXPECT_EQ(ReplaceFileContent(file, "rejected", [](const std::string&) { return false; }),
+              ReplaceOutcome::CheckFailed);
+    EXPECT_EQ(Read(other), "new");
+    std::vector<std::string> entries = folder.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"cfg.xml", "other.xml"})) << "no temporary left";
+}
+
+// With the locked file named, the write reaches that file or nothing.
+TEST(ReplaceFileContentWin32, WritesOnlyTheLockedFile)
+{
+    Folder folder;
+    const std::string file = folder.File("cfg.xml");
+    const std::string other = folder.File("other.xml");
+    Write(file, "<a/>");
+    Write(other, "other");
+    velcore_tool::FileLock lock(file);
+    ASSERT_TRUE(lock.IsHeld()) << lock.Reason();
+    EXPECT_EQ(Read(lock.ReadablePath()), "<a/>");
+    std::string reason;
+    EXPECT_EQ(ReplaceFileContent(other, "new", {}, &reason, &lock.Identity()), ReplaceOutcome::WriteFailed);
+    EXPECT_EQ(reason, "the name no longer leads to the file that was read and locked");
+    EXPECT_EQ(Read(other), "other");
+    EXPECT_EQ(ReplaceFileContent(file, "<b/>", {}, &reason, &lock.Identity()), ReplaceOutcome::Replaced) << reason;
+    EXPECT_EQ(Read(file), "<b/>");
 }
 
 // A reader that opened the file with the C library (which shares reading
@@ -211,7 +262,9 @@ TEST(FileLockWin32, ASecondLockWaitsForTheFirst)
     first.reset();
     waiter.join();
     EXPECT_TRUE(second);
-    EXPECT_FALSE(velcore_tool::FileLock(folder.File("missing.xml")).IsHeld());
+    const velcore_tool::FileLock missing(folder.File("missing.xml"));
+    EXPECT_FALSE(missing.IsHeld());
+    EXPECT_FALSE(missing.Reason().empty());
 }
 
 } // namespace

@@ -13,8 +13,8 @@ if(implementation_headers)
   message(FATAL_ERROR "implementation headers installed: ${implementation_headers}")
 endif()
 set(expected include/velcore/Version.h)
-if(NOT EMULATOR) # a cross build has no manual page
-  list(APPEND expected share/man/man1/velcore.1)
+if(NOT EMULATOR) # a cross build has no manual page and no bash completion
+  list(APPEND expected share/man/man1/velcore.1 share/bash-completion/completions/velcore)
 endif()
 foreach(installed IN LISTS expected)
   if(NOT EXISTS "${prefix}/${installed}")

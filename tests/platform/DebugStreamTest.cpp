@@ -2,6 +2,7 @@
 
 #include <DebugStream/DebugStream.h>
 
+#include <Poco/Logger.h>
 #include <Poco/Process.h>
 #include <Poco/Thread.h>
 #include <Poco/Timestamp.h>
@@ -87,6 +88,38 @@ TEST(DebugStream, LinesCarryTheirTimeProcessAndThread)
         EXPECT_GE(line.m_time, before);
         EXPECT_LE(line.m_time, Poco::Timestamp());
     }
+}
+
+// Whether a line would reach a channel, as the logger stands at that
+// moment: its level lets information through and it has a channel.
+TEST(DebugStream, EnabledWhenALineWouldReachAChannel)
+{
+    auto channel = CapturingChannel::Install();
+    const char* const name = ".\\src\\C_EnabledExample";
+    DebugStream& stream = DebugStream::acqFlux(name);
+    Poco::Logger& logger = Poco::Logger::get(name);
+    struct S_Case
+    {
+        int m_iLevel;
+        bool m_bChannel;
+        bool m_bEnabled;
+    } const cases[] = {
+        {Poco::Message::PRIO_TRACE, true, true},
+        {Poco::Message::PRIO_INFORMATION, true, true},
+        {Poco::Message::PRIO_NOTICE, true, false},
+        {Poco::Message::PRIO_INFORMATION, false, false},
+    };
+    for (const S_Case& check : cases)
+    {
+        logger.setLevel(check.m_iLevel);
+        logger.setChannel(check.m_bChannel ? Poco::Channel::Ptr(channel) : Poco::Channel::Ptr());
+        channel->Clear();
+        EXPECT_EQ(stream.enabled(), check.m_bEnabled) << check.m_iLevel << " " << check.m_bChannel;
+        stream << "line" << dbgstrm_endl;
+        EXPECT_EQ(channel->Texts().size(), check.m_bEnabled ? 1u : 0u) << check.m_iLevel << " " << check.m_bChannel;
+    }
+    logger.setLevel(Poco::Message::PRIO_TRACE);
+    logger.setChannel(Poco::Channel::Ptr(channel));
 }
 
 TEST(DebugStream, NullTextDoesNotCrash)

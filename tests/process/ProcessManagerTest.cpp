@@ -1,5 +1,6 @@
 // The process manager with real child processes, without a display.
 #include "ProcessTestSupport.h"
+#include "RunningAnswer.h"
 #include "support/CapturingChannel.h"
 
 #include <velcore/C_ProcessManager.h>
@@ -10,8 +11,12 @@
 
 #include <Poco/File.h>
 
+#include <future>
+#include <thread>
+
 #if !defined(_WIN32)
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +297,138 @@ TEST(ProcessManager, RunningCheckLogsTheWalkUpToTheMatch)
     EXPECT_FALSE(running);
     EXPECT_EQ(log->TextsFrom(CLASS_STREAM).front(),
               "ProcessManager::IsProcessRunning = Begin check process | Parameters list : name=, path=, type=, title=\n");
+}
+
+// The id of a thread of this process that is not its main thread, while
+// the thread runs.
+class OtherThread
+{
+public:
+    OtherThread()
+        : m_thread([this] {
+#if defined(_WIN32)
+              m_id.set_value(GetCurrentThreadId());
+#else
+              m_id.set_value(static_cast<DWORD>(syscall(SYS_gettid)));
+#endif
+              m_end.get_future().wait();
+          })
+    {
+    }
+    ~OtherThread()
+    {
+        m_end.set_value();
+        m_thread.join();
+    }
+    DWORD Id() { return m_idFuture.get(); }
+
+private:
+    std::promise<DWORD> m_id;
+    std::shared_future<DWORD> m_idFuture = m_id.get_future().share();
+    std::promise<void> m_end;
+    std::thread m_thread;
+};
+
+// The path of this test program.
+std::string OwnProgram()
+{
+    char path[4096] = {};
+#if defined(_WIN32)
+    GetModuleFileNameA(nullptr, path, sizeof path);
+#else
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    path[length > 0 ? length : 0] = '\0';
+#endif
+    return path;
+}
+
+#if !defined(_WIN32)
+// The first number of a /proc file, or 0.
+DWORD FirstNumberIn(const std::string& path)
+{
+    return static_cast<DWORD>(std::strtoul(ReadFile(path).c_str(), nullptr, 10));
+}
+#endif
+
+// Without its class stream's lines the manager may answer from the process
+// of the id alone; the answer and what reaches the log must stay the
+// walk's, in every case the walk tells apart.
+TEST(ProcessManager, RunningCheckWithoutItsLinesGivesTheWalksAnswer)
+{
+    StartedProcess first(ChildProgram() + " sleep -1");
+    StartedProcess second(ChildProgram() + " sleep -1");
+    ASSERT_TRUE(first.Started() && second.Started());
+    const DWORD ended = EndedPid();
+    OtherThread thread;
+    const std::string path = ChildProgram();
+    const std::string own = OwnProgram();
+    std::vector<S_RunningQuestion> questions = {
+        {"found", "tool", path.c_str(), "", first.Pid(), true},
+        {"the second instance", "tool", path.c_str(), "Main", second.Pid(), true},
+        {"this process", "tool", own.c_str(), "", GetCurrentProcessId(), true},
+#if defined(_WIN32)
+        {"the file name in another case", "tool", "C:\\Tools\\VEL_CHILD.EXE", "", first.Pid(), true},
+        {"an id that opens a process but is not its id", "tool", path.c_str(), "", first.Pid() + 1, false},
+#else
+        {"the file name in another case", "tool", "C:\\Tools\\VEL_CHILD", "", first.Pid(), true},
+#endif
+        {"another name", "tool", "/usr/bin/other_tool", "", first.Pid(), false},
+        {"an empty path", "tool", "", "", first.Pid(), false},
+        {"no path", nullptr, nullptr, nullptr, first.Pid(), false},
+        {"an ended process", "tool", path.c_str(), "", ended, false},
+        {"process id 0", "tool", path.c_str(), "", 0, false},
+        {"an id no process can have", "tool", path.c_str(), "", 0x7FFFFFF0u, false},
+        {"the largest id", "tool", path.c_str(), "", 0xFFFFFFFFu, false},
+        {"a thread of this process", "tool", own.c_str(), "", thread.Id(), false},
+    };
+
+#if !defined(_WIN32)
+    // Started through links: by the name it was started by, also when
+    // argv[0] is empty (the kernel's command name then), and by its
+    // executable's.
+    TempDir dir;
+    const std::string link = dir.File("tool");
+    Poco::File(ChildProgram()).linkTo(link);
+    StartedProcess throughLink(link + " sleep -1");
+    ForeignProcess withoutArgumentZero({"", "sleep", "-1"}, link);
+    ASSERT_TRUE(throughLink.Started() && withoutArgumentZero.Started());
+    questions.push_back({"by the name it was started by", "tool", link.c_str(), "", throughLink.Pid(), true});
+    questions.push_back({"by its executable's name", "tool", path.c_str(), "", throughLink.Pid(), true});
+    questions.push_back({"by a name another process was started by", "tool", link.c_str(), "", first.Pid(), false});
+    questions.push_back({"by the command name", "tool", link.c_str(), "", withoutArgumentZero.Pid(), true});
+
+    // A zombie, an ended child not yet reaped.
+    pid_t zombie = -1;
+    char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("exit"), const_cast<char*>("0"), nullptr};
+    ASSERT_EQ(posix_spawn(&zombie, path.c_str(), nullptr, nullptr, argv, environ), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+    questions.push_back({"a zombie", "tool", path.c_str(), "", static_cast<DWORD>(zombie), false});
+
+    // The thread daemon and a kernel thread: no processes. init is one.
+    questions.push_back({"the thread daemon", "tool", "kthreadd", "", 2, false});
+    const DWORD kernelThread = FirstNumberIn("/proc/2/task/2/children");
+    std::string kernelThreadComm;
+    if (kernelThread != 0)
+    {
+        kernelThreadComm = ReadFile("/proc/" + std::to_string(kernelThread) + "/comm");
+        if (!kernelThreadComm.empty() && kernelThreadComm.back() == '\n')
+            kernelThreadComm.pop_back();
+        questions.push_back({"a kernel thread", "tool", kernelThreadComm.c_str(), "", kernelThread, false});
+    }
+    char init[4096] = {};
+    const std::string initName = readlink("/proc/1/exe", init, sizeof init - 1) > 0 ? FileNamePart(init) : "";
+    if (!initName.empty())
+        questions.push_back({"init", "tool", initName.c_str(), "", 1, true});
+#endif
+
+    C_ProcessManager manager;
+    for (const S_RunningQuestion& question : questions)
+        ExpectTheWalksAnswer(manager, question);
+
+#if !defined(_WIN32)
+    waitpid(zombie, nullptr, 0);
+#endif
 }
 
 TEST(ProcessManager, ZombieDoesNotCountAsRunning)

@@ -1,6 +1,7 @@
 // The process manager's window searches and foreground handling on a real
 // X server (Xvfb) without a window manager.
 #include "ProcessTestSupport.h"
+#include "RunningAnswer.h"
 #include "support/CapturingChannel.h"
 #include "support/PosixOnly.h"
 
@@ -259,6 +260,43 @@ TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDo
     bool shown = true;
     m_manager.ShowRunningWindow("LEGACY", path, "16bits", "Legacy", shown);
     EXPECT_TRUE(ForegroundBecomes(windows[0]));
+}
+
+// Without its class stream's lines the manager may answer from the process
+// of the id alone; through a virtual DOS machine too the answer and what
+// reaches the log stay the walk's. The 16-bit search finds a window by title
+// whatever its process: it counts only while a virtual DOS machine runs.
+TEST_F(ProcessManagerWindows, RunningCheckWithoutItsLinesGivesTheWalksAnswerThroughTheVirtualDosMachine)
+{
+    ASSERT_EQ(Open(m_sPath, "\"Solo Tool\"", 1).size(), 1u);
+    const DWORD solo = Client().Pid();
+    const char* legacy = "C:\\legacy\\LEGACY.EXE";
+    StartedProcess ended(ChildProgram() + " exit 0");
+    ASSERT_EQ(WaitForSingleObject(ended.Info().hProcess, 10000), WAIT_OBJECT_0);
+    // False, unless another test runs a virtual DOS machine meanwhile.
+    const std::optional<bool> noMachine;
+    const S_RunningQuestion withoutMachine[] = {
+        {"a window of the process, no machine", "LEGACY", legacy, "Solo", solo, noMachine},
+        {"the process by its name", m_sName.c_str(), m_sPath.c_str(), "Solo", solo, true},
+        {"any first window, no machine", "LEGACY", legacy, "", solo, noMachine},
+    };
+    for (const S_RunningQuestion& question : withoutMachine)
+        ExpectTheWalksAnswer(m_manager, question);
+
+    ASSERT_EQ(Open(NtvdmProgram(), "\"Legacy Tool\"", 1).size(), 1u);
+    const DWORD vdm = Client().Pid();
+    const S_RunningQuestion withMachine[] = {
+        {"the machine's window", "LEGACY", legacy, "Legacy", vdm, true},
+        {"the machine's window, another id", "LEGACY", legacy, "Legacy", vdm + 100000, false},
+        {"another title", "LEGACY", legacy, "Other", vdm, false},
+        {"the machine by its own name, another title", "LEGACY", "C:\\WINDOWS\\system32\\NTVDM.EXE", "Other", vdm,
+         false},
+        {"a window of a process that is no machine", "LEGACY", legacy, "Solo", solo, true},
+        {"the process by its name beside a machine", m_sName.c_str(), m_sPath.c_str(), "Legacy", solo, true},
+        {"an ended process", "LEGACY", legacy, "Legacy", ended.Pid(), false},
+    };
+    for (const S_RunningQuestion& question : withMachine)
+        ExpectTheWalksAnswer(m_manager, question);
 }
 
 } // namespace

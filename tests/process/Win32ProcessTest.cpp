@@ -16,8 +16,12 @@
 #include <vector>
 
 #if !defined(_WIN32)
+#include <win32/processlookup_POSIX.h>
+
 #include <csignal>
+#include <future>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -402,6 +406,98 @@ TEST(Win32Process, SnapshotLeavesOutKernelThreads)
     {
         EXPECT_FALSE(SnapshotHas(child)) << "kernel thread " << child;
     }
+}
+
+#if !defined(_WIN32)
+// The entry of pid in a snapshot taken now; false when it lists none.
+bool SnapshotEntryOf(DWORD pid, PROCESSENTRY32W& found)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    bool listed = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !listed; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == pid)
+        {
+            found = entry;
+            listed = true;
+        }
+    CloseHandle(snapshot);
+    return listed;
+}
+#endif
+
+// One process looked up by its id gives the entry a snapshot taken at that
+// moment holds for it, or none where the snapshot lists none: a thread that
+// leads no thread group has a /proc entry that no listing shows, kernel
+// threads and zombies are left out. Also without pidfds (the status file
+// then tells a thread from a process).
+TEST(Win32Process, OneProcessLookedUpGivesItsSnapshotEntry)
+{
+    VELCORE_POSIX_ONLY("looking up one process is our /proc layer's");
+#if !defined(_WIN32)
+    TempDir dir;
+    const std::string link = dir.File("tool");
+    Poco::File(ChildProgram()).linkTo(link);
+    StartedProcess child(ChildProgram() + " sleep -1");
+    ForeignProcess renamed({"renamed", "sleep", "-1"}, link);
+    ForeignProcess withoutArgumentZero({"", "sleep", "-1"}, link);
+    ASSERT_TRUE(child.Started() && renamed.Started() && withoutArgumentZero.Started());
+    StartedProcess ended(ChildProgram() + " exit 0");
+    ASSERT_EQ(WaitForSingleObject(ended.Info().hProcess, 10000), WAIT_OBJECT_0);
+    pid_t zombie = -1;
+    char* argv[] = {const_cast<char*>("true"), nullptr};
+    ASSERT_EQ(posix_spawnp(&zombie, "true", nullptr, nullptr, argv, environ), 0);
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+    std::promise<DWORD> threadId;
+    std::promise<void> threadEnd;
+    std::thread thread([&] {
+        threadId.set_value(static_cast<DWORD>(syscall(SYS_gettid)));
+        threadEnd.get_future().wait();
+    });
+    std::ifstream children("/proc/2/task/2/children");
+    DWORD kernelThread = 0;
+    children >> kernelThread;
+
+    struct S_Case
+    {
+        const char* m_pWhat;
+        DWORD m_dwPid;
+        bool m_bListed;
+    } const cases[] = {
+        {"this process", GetCurrentProcessId(), true},
+        {"init", 1, true},
+        {"a child", child.Pid(), true},
+        {"started through a link as another name", renamed.Pid(), true},
+        {"started without argv[0]", withoutArgumentZero.Pid(), true},
+        {"an ended process", ended.Pid(), false},
+        {"a zombie", static_cast<DWORD>(zombie), false},
+        {"a thread of this process", threadId.get_future().get(), false},
+        {"the thread daemon", 2, false},
+        {"a kernel thread", kernelThread, false}, // 0 where the kernel lists no children
+        {"process id 0", 0, false},
+        {"the largest id", 0xFFFFFFFFu, false},
+    };
+    for (const S_Case& check : cases)
+    {
+        PROCESSENTRY32W listed{};
+        PROCESSENTRY32W looked{};
+        const bool inSnapshot = SnapshotEntryOf(check.m_dwPid, listed);
+        const velwin32::E_ProcessLookup lookup = velwin32::LookUpProcessEntry(check.m_dwPid, looked);
+        EXPECT_EQ(inSnapshot, check.m_bListed) << check.m_pWhat;
+        EXPECT_EQ(lookup, inSnapshot ? velwin32::E_ProcessLookup::listed : velwin32::E_ProcessLookup::notListed)
+            << check.m_pWhat;
+        if (!inSnapshot || lookup != velwin32::E_ProcessLookup::listed)
+            continue;
+        EXPECT_EQ(std::memcmp(&looked, &listed, offsetof(PROCESSENTRY32W, szExeFile)), 0) << check.m_pWhat;
+        EXPECT_EQ(std::wstring(looked.szExeFile), std::wstring(listed.szExeFile)) << check.m_pWhat;
+        EXPECT_EQ(std::wstring(looked.szStartName), std::wstring(listed.szStartName)) << check.m_pWhat;
+    }
+    threadEnd.set_value();
+    thread.join();
+    waitpid(zombie, nullptr, 0);
+#endif
 }
 
 TEST(Win32Process, NoVirtualDosMachineAndNoWindowsWithoutADisplay)

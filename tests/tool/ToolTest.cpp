@@ -8,7 +8,9 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
+#include "support/OtherUser.h"
 #include "support/PosixOnly.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +28,14 @@
 #if defined(_WIN32)
 #include <win32/win32.h>
 #else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 extern char** environ;
 #endif
@@ -183,6 +189,7 @@ TEST(Tool, XPathFailuresGiveTheReason)
     WriteFile(good, "<a><b>x</b><b>y</b><c n=\"3\"/></a>");
     Poco::TemporaryFile broken;
     WriteFile(broken, "<a>\n<b></a>");
+
     const struct
     {
         std::vector<std::string> args;
@@ -212,7 +219,51 @@ TEST(Tool, XPathFailuresGiveTheReason)
         EXPECT_EQ(result.m_sOut, "") << c.reason;
     }
     EXPECT_EQ(ReadFile(good.path()), before) << "no failed set changes the file";
+
     EXPECT_EQ(Tool({"xpath", "count", good.path(), "/a/none"}).m_sOut, "0\n");
+}
+
+// What the library refuses, the tool refuses with the reason: a character
+// that the file's encoding cannot hold where no character reference is
+// read, a value that would end a comment, a file whose entity references
+// stand for far more than it holds.
+TEST(Tool, XPathRefusesWhatTheFileCannotHold)
+{
+    Poco::TemporaryFile latin1;
+    WriteFile(latin1, "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a><!--c--></a>\n");
+    Poco::TemporaryFile entities;
+    std::string references;
+    for (int i = 0; i < 1000; ++i)
+        references += "&e;";
+    WriteFile(entities, "<!DOCTYPE a [<!ENTITY e '" + std::string(5000, 'x') + "'>]><a>" + references + "</a>");
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"set", latin1.path(), "/a/comment()", "\xE2\x82\xAC"},
+         "VALUE cannot be written in the node '/a/comment()' selects: the file's encoding ISO-8859-1 cannot hold all of "
+         "its characters in that node"},
+        {{"set", latin1.path(), "/a/comment()", "a--b"},
+         "VALUE cannot be written in the node '/a/comment()' selects: a comment cannot hold \"--\""},
+        {{"get", entities.path(), "/a"}, ": entity references expand the text beyond "},
+        {{"eval", entities.path(), "string-length(/a)"}, ": entity references expand the text beyond "},
+        {{"set", entities.path(), "/a", "v"}, ": entity references expand the text beyond "},
+    };
+    const std::string before = ReadFile(latin1.path());
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args{"xpath"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = Tool(args);
+        ExpectOneErrorLine(result);
+        EXPECT_EQ(result.m_iStatus, 1) << c.reason;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << result.m_sErr;
+        EXPECT_EQ(result.m_sOut, "") << c.reason;
+    }
+    EXPECT_EQ(ReadFile(latin1.path()), before) << "no failed set changes the file";
+    EXPECT_EQ(Tool({"xpath", "set", latin1.path(), "/a/comment()", "\xC3\xA9"}).m_iStatus, 0);
+    EXPECT_EQ(Tool({"xpath", "get", latin1.path(), "/a/comment()"}).m_sOut, "\xC3\xA9\n");
 }
 
 TEST(Tool, XPathEvalPrintsAnyValue)
@@ -249,7 +300,10 @@ TEST(Tool, DashIsAStandardStream)
 
     Poco::TemporaryFile file;
     WriteFile(file, document);
-    const CommandResult dump = Tool({"xpath", "dump", file.path(), "-"});
+    CommandResult dump = ToolBytes({"xpath", "dump", file.path(), "-"});
+    EXPECT_EQ(dump.m_iStatus, 0) << dump.m_sErr;
+    EXPECT_EQ(dump.m_sOut, document + "\n");
+    dump = Tool({"xpath", "dump", file.path(), "-", "--indent"});
     EXPECT_EQ(dump.m_iStatus, 0) << dump.m_sErr;
     EXPECT_NE(dump.m_sOut.find("  <b>x</b>\n"), std::string::npos) << dump.m_sOut;
     EXPECT_EQ(ReadFile(file.path()), document);
@@ -337,6 +391,134 @@ TEST(Tool, XPathReadsAndChangesAFile)
     EXPECT_EQ(Tool({"xpath", "dump", file.path(), out.path()}).m_iStatus, 0);
     EXPECT_NE(ReadFile(out.path()).find("<c n=\"4\"/>"), std::string::npos);
     ExpectOneErrorLine(Tool({"xpath", "get", "/nonexistent/file.xml", "/a"}));
+}
+
+// set and dump write the file as it is, its layout and the blank text
+// between its elements included, apart from the node set; dump --indent
+// indents it as the library's Dump does. Reads see the file as the library
+// loads it, without the blank text.
+TEST(Tool, XPathSetAndDumpKeepTheFileAsItIs)
+{
+    const std::string original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<cfg>\n"
+                                 "      <p><b>Hello</b> <i>world</i></p>\n"
+                                 "  <n a=\"1\">old</n>\n"
+                                 "\t<!-- note -->\n"
+                                 " <e/>   \n"
+                                 "</cfg>\n";
+    std::string changed = original;
+    changed.replace(changed.find("old"), 3, "new");
+    velcore_test::TempDir dir;
+    const std::string file = dir.File("cfg.xml");
+    WriteFile(file, original);
+
+    CommandResult result = ToolBytes({"xpath", "dump", file, "-"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, original);
+    const std::string dumped = dir.File("dumped.xml");
+    EXPECT_EQ(Tool({"xpath", "dump", file, dumped}).m_iStatus, 0);
+    EXPECT_EQ(ReadFile(dumped), original);
+
+    result = Tool({"xpath", "set", file, "/cfg/n", "new"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(ReadFile(file), changed);
+
+    result = Tool({"xpath", "dump", file, "-", "--indent"});
+    EXPECT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfg>\n  <p>\n    <b>Hello</b>\n    "
+                             "<i>world</i>\n  </p>\n  <n a=\"1\">new</n>\n  <!-- note -->\n  <e/>\n</cfg>\n");
+    EXPECT_EQ(Tool({"xpath", "get", file, "/cfg/p"}).m_sOut, "Helloworld\n");
+    ExpectOneErrorLine(Tool({"xpath", "set", file, "/cfg/n", "x", "--indent"}));
+    EXPECT_EQ(ReadFile(file), changed);
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Runs the tool in a child whose address space is limited to limit bytes:
+// the child sets RLIMIT_AS, then becomes the tool.
+CommandResult ToolWithMemoryLimit(const std::vector<std::string>& args, rlim_t limit)
+{
+    velcore_test::TempDir dir;
+    const std::string out = dir.File("out");
+    const std::string err = dir.File("err");
+    std::vector<std::string> all{VELCORE_TOOL};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all)
+        argv.push_back(&arg[0]);
+    argv.push_back(nullptr);
+    CommandResult result;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int outFile = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int errFile = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const struct rlimit memory = {limit, limit};
+        if (outFile < 0 || errFile < 0 || dup2(outFile, STDOUT_FILENO) < 0 || dup2(errFile, STDERR_FILENO) < 0 ||
+            setrlimit(RLIMIT_AS, &memory) != 0)
+            _exit(126);
+        execv(VELCORE_TOOL, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    result.m_iStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.m_sOut = ReadFile(out);
+    result.m_sErr = ReadFile(err);
+    return result;
+}
+#endif
+
+// Where libxml2 runs out of memory it gives an empty text, a zero, a text
+// cut short; the tool fails instead, saying why: a file whose entity
+// references stand for more than memory holds is refused at load, and an
+// expression whose value does not fit is an evaluation that failed, in the
+// library's reads as in the tool's own.
+TEST(Tool, XPathFailsWhereMemoryRunsOut)
+{
+    VELCORE_POSIX_ONLY("the address space of a child is limited with setrlimit");
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif !defined(_WIN32)
+    const rlim_t limit = rlim_t(128) << 20;
+    velcore_test::TempDir dir;
+    // 62 KB that stand for 200 MB of text.
+    const std::string entities = dir.File("entities.xml");
+    std::string references;
+    for (int i = 0; i < 4000; ++i)
+        references += "&e;";
+    WriteFile(entities, "<!DOCTYPE r [<!ENTITY e '" + std::string(50000, 'x') + "'>]><r>" + references + "</r>");
+    // 4 MB whose concatenation forty times is 160 MB (libxml2 measures
+    // the growing text at each step: more steps would take long).
+    const std::string text = dir.File("text.xml");
+    WriteFile(text, "<r>" + std::string(4000000, 'x') + "</r>");
+    std::string concatenation = "concat(/r";
+    for (int i = 1; i < 40; ++i)
+        concatenation += ",/r";
+    const std::string length = "string-length(" + concatenation + "))";
+    const struct
+    {
+        std::vector<std::string> args;
+        const char* reason;
+    } cases[] = {
+        {{"xpath", "get", entities, "/r"}, ": entity references expand the text beyond "},
+        {{"xpath", "eval", entities, "string-length(/r)"}, ": entity references expand the text beyond "},
+        {{"xpath", "eval", text, length}, "' cannot be evaluated: Memory allocation failed"},
+        {{"xpath", "get", text, "/r[" + length + " > 0]"}, "' cannot be evaluated: Memory allocation failed"},
+    };
+    for (const auto& c : cases)
+    {
+        const CommandResult result = ToolWithMemoryLimit(c.args, limit);
+        const std::string label = c.args[1] + " " + c.args[3].substr(0, 20);
+        EXPECT_EQ(result.m_iStatus, 1) << label << ": " << result.m_sOut.substr(0, 80);
+        EXPECT_EQ(result.m_sOut, "") << label;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << label << ": " << result.m_sErr.substr(0, 300);
+    }
+    // Within the limit the same expression has its value.
+    const CommandResult small = ToolWithMemoryLimit({"xpath", "eval", text, "string-length(concat(/r,/r))"}, limit);
+    EXPECT_EQ(small.m_iStatus, 0) << small.m_sErr;
+    EXPECT_EQ(small.m_sOut, "8000000\n");
+#endif
 }
 
 // set takes values with Windows line ends, as the library does: element
@@ -441,6 +623,35 @@ TEST(Tool, CryptEscapesWhatIsNotPrintable)
     const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
     ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
     EXPECT_EQ(opened.m_sOut, "a\\x09b\\x1b[2J\\xff\\\\ caf\xc3\xa9\n");
+}
+
+// The invisible characters that change how the line shows are escaped too:
+// the right-to-left override U+202E (which would show "txt.exe" as
+// "exe.txt"), a right-to-left isolate, a zero-width space and joiner, the
+// line separator, the byte order mark and a tag character. Right-to-left
+// letters themselves are shown.
+TEST(Tool, CryptEscapesWhatChangesHowTheLineShows)
+{
+    const struct
+    {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"x\xE2\x80\xAEtxt.exe", "x\\xe2\\x80\\xaetxt.exe"},
+        {"a\xE2\x81\xA7" "b\xE2\x81\xA9", "a\\xe2\\x81\\xa7" "b\\xe2\\x81\\xa9"},
+        {"a\xE2\x80\x8B" "b\xE2\x80\x8D" "c", "a\\xe2\\x80\\x8b" "b\\xe2\\x80\\x8d" "c"},
+        {"a\xE2\x80\xA8" "b\xEF\xBB\xBF" "c", "a\\xe2\\x80\\xa8" "b\\xef\\xbb\\xbf" "c"},
+        {"a\xF3\xA0\x80\x81" "b", "a\\xf3\\xa0\\x80\\x81" "b"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAC", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAC"},
+    };
+    for (const auto& c : cases)
+    {
+        const CommandResult sealed = Tool({"crypt", "encrypt", c.text});
+        ASSERT_EQ(sealed.m_iStatus, 0) << sealed.m_sErr;
+        const CommandResult opened = Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, sealed.m_sOut.size() - 1)});
+        ASSERT_EQ(opened.m_iStatus, 0) << opened.m_sErr;
+        EXPECT_EQ(opened.m_sOut, c.shown + "\n") << c.shown;
+    }
 }
 
 TEST(Tool, CipherTakesThePassPhraseFromEnvironmentOrInput)
@@ -736,6 +947,225 @@ TEST_F(ToolWindows, EachWindowIsOneLine)
     ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
     const std::string line = " " + std::to_string(client.Pid()) + " visible one\\ntwo\\tthree\\\\four\\x01\n";
     EXPECT_NE(result.m_sOut.find(line), std::string::npos) << result.m_sOut;
+}
+
+#if !defined(_WIN32)
+// A folder of the test's own under the system's temporary folder, that
+// other users may enter; removed with its content.
+class SharedFolder
+{
+public:
+    SharedFolder()
+    {
+        m_folder.createDirectories();
+        chmod(m_folder.path().c_str(), 0755);
+    }
+    std::string File(const std::string& name) const { return m_folder.path() + "/" + name; }
+
+private:
+    Poco::TemporaryFile m_folder;
+};
+
+// A tmpfs of 16 KiB mounted on a folder while it lives, to fill up.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const std::string& at) : m_sAt(at)
+    {
+        mkdir(at.c_str(), 0755);
+        m_bMounted = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=16k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_bMounted)
+            umount(m_sAt.c_str());
+    }
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    std::string m_sAt;
+    bool m_bMounted = false;
+};
+#endif
+
+// Every write failure names its reason: a folder the user may not write, a
+// full disk, a link loop, a FIFO, a link that is not to be followed.
+TEST(Tool, WriteFailuresSayWhy)
+{
+    VELCORE_POSIX_ONLY("the cases are made of permission bits, file-size limits, FIFOs and symbolic links");
+#if !defined(_WIN32)
+    using velcore_test::kUserA;
+    SharedFolder folder;
+    const std::string config = folder.File("cfg.xml");
+    const std::string document = "<a><b>x</b><pad>" + std::string(4096, 'p') + "</pad></a>";
+    WriteFile(config, document);
+    const std::string in = folder.File("in.txt");
+    WriteFile(in, std::string(4096, 'a') + "caf\xE9");
+    ASSERT_EQ(mkdir(folder.File("ro").c_str(), 0555), 0);
+    ASSERT_EQ(symlink("loop", folder.File("loop").c_str()), 0);
+    ASSERT_EQ(mkfifo(folder.File("fifo").c_str(), 0644), 0);
+    // Another user's link in a sticky folder that all may write, to a file
+    // of this user's that only it may read.
+    const std::string secret = folder.File("secret.txt");
+    WriteFile(secret, "secret");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.File("sticky").c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.File("sticky").c_str(), 01777), 0);
+    ASSERT_EQ(symlink(secret.c_str(), folder.File("sticky/out.txt").c_str()), 0);
+    const bool otherUsers = velcore_test::CanBecomeOtherUsers() &&
+                            lchown(folder.File("sticky/out.txt").c_str(), kUserA, kUserA) == 0;
+    // A disk with no room left but for the file there.
+    SmallDisk disk(folder.File("disk"));
+    const std::string onDisk = folder.File("disk/cfg.xml");
+    if (disk.IsMounted())
+    {
+        WriteFile(onDisk, document);
+        WriteFile(folder.File("disk/filler"), std::string(64 * 1024, 'f'));
+    }
+
+    const std::string tool = VELCORE_TOOL;
+    const std::string asUserA = "/usr/bin/setpriv --reuid=" + std::to_string(kUserA) +
+                                " --regid=" + std::to_string(velcore_test::kSharedGroup) + " --clear-groups ";
+    const std::string small = "trap '' XFSZ; ulimit -f 2; ";
+    const struct
+    {
+        const char* name;
+        bool needsOtherUsers;
+        std::string command; // for /bin/sh, "$0" the tool
+        std::string reason;
+    } cases[] = {
+        {"convert into a folder the user may not write", true,
+         asUserA + "\"$0\" convert " + in + " --output " + folder.File("ro/new.txt"),
+         "cannot write " + folder.File("ro/new.txt") + ": Permission denied"},
+        {"dump into a folder the user may not write", true,
+         asUserA + "\"$0\" xpath dump " + config + " " + folder.File("ro/new.xml"),
+         "cannot write " + folder.File("ro/new.xml") + ": Permission denied"},
+        {"convert beyond the file-size limit", false,
+         small + "exec \"$0\" convert " + in + " --output " + folder.File("out.txt"), ": File too large"},
+        {"set beyond the file-size limit", false, small + "exec \"$0\" xpath set " + config + " /a/b y",
+         ": File too large"},
+        {"convert into a link loop", false, "exec \"$0\" convert " + in + " --output " + folder.File("loop"),
+         "cannot write " + folder.File("loop") + ": Too many levels of symbolic links"},
+        {"dump into a link loop", false, "exec \"$0\" xpath dump " + config + " " + folder.File("loop"),
+         "cannot write " + folder.File("loop") + ": Too many levels of symbolic links"},
+        {"dump into a FIFO", false, "exec \"$0\" xpath dump " + config + " " + folder.File("fifo"),
+         "cannot write " + folder.File("fifo") + ": not a regular file"},
+        // Before, set opened the FIFO and waited for a writer for ever.
+        {"set of a FIFO", false, "exec timeout 60 \"$0\" xpath set " + folder.File("fifo") + " /a/b y",
+         "cannot lock configuration " + folder.File("fifo") + ": not a regular file"},
+        {"convert through another user's link in a sticky folder", true,
+         "exec \"$0\" convert " + in + " --output " + folder.File("sticky/out.txt"), "not followed"},
+        {"dump through another user's link in a sticky folder", true,
+         "exec \"$0\" xpath dump " + config + " " + folder.File("sticky/out.txt"), "not followed"},
+        {"set on a full disk", false,
+         disk.IsMounted() ? "exec \"$0\" xpath set " + onDisk + " /a/b y" : std::string(),
+         "cannot write " + onDisk + ": No space left on device"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.command.empty() || (c.needsOtherUsers && !otherUsers))
+        {
+            std::cout << c.name << ": skipped, " << (c.command.empty() ? "no tmpfs can be mounted" : "not root")
+                      << "\n";
+            continue;
+        }
+        const CommandResult result = RunCommand("/bin/sh", {"-c", c.command, tool});
+        ExpectOneErrorLine(result);
+        EXPECT_EQ(result.m_iStatus, 1) << c.name << ": " << result.m_sErr;
+        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << c.name << ": " << result.m_sErr;
+    }
+    EXPECT_EQ(ReadFile(config), document);
+    EXPECT_EQ(ReadFile(secret), "secret");
+    if (disk.IsMounted())
+    {
+        EXPECT_EQ(ReadFile(onDisk), document);
+    }
+    std::vector<std::string> names;
+    Poco::File(folder.File("ro")).list(names);
+    EXPECT_TRUE(names.empty());
+#endif
+}
+
+// A folder swapped for a link to another folder after set read the file:
+// the write reaches the file that was read and locked, or nothing; the
+// other folder's file stays as it was.
+TEST(Tool, XPathSetWritesOnlyTheFileItReadAndLocked)
+{
+    VELCORE_POSIX_ONLY("the folder is swapped for a symbolic link, watched with inotify");
+#if !defined(_WIN32)
+    SharedFolder folder;
+    ASSERT_EQ(mkdir(folder.File("home").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(folder.File("etc").c_str(), 0755), 0);
+    std::string big = "<cfg><v>old</v>";
+    for (int i = 0; i < 400000; ++i)
+        big += "<n>x</n>";
+    WriteFile(folder.File("home/config.xml"), big + "</cfg>");
+    const std::string others = "<cfg><v>root's</v></cfg>";
+    WriteFile(folder.File("etc/config.xml"), others);
+
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.File("home/config.xml").c_str(), IN_ACCESS), 0);
+    Poco::Pipe out, err;
+    Poco::ProcessHandle handle = Poco::Process::launch(
+        VELCORE_TOOL, {"xpath", "set", folder.File("home/config.xml"), "/cfg/v", "hers"}, nullptr, &out, &err);
+    pollfd event = {watch, POLLIN, 0};
+    ASSERT_EQ(poll(&event, 1, 20000), 1) << "the file was never read";
+    ASSERT_EQ(rename(folder.File("home").c_str(), folder.File("moved").c_str()), 0);
+    ASSERT_EQ(symlink(folder.File("etc").c_str(), folder.File("home").c_str()), 0);
+    Poco::PipeInputStream errors(err);
+    const std::string message((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    const int status = handle.wait();
+    close(watch);
+
+    EXPECT_EQ(ReadFile(folder.File("etc/config.xml")), others);
+    if (status == 0)
+    {
+        EXPECT_NE(ReadFile(folder.File("moved/config.xml")).find("<v>hers</v>"), std::string::npos);
+    }
+    else
+    {
+        EXPECT_NE(message.find("the name no longer leads to the file that was read and locked"), std::string::npos)
+            << message;
+    }
+#endif
+}
+
+// A killed writer's temporary goes when the file is next loaded or locked,
+// not only with the next write that succeeds.
+TEST(Tool, TemporariesOfKilledWritersGoWhenTheFileIsLoadedOrLocked)
+{
+    Poco::TemporaryFile folder;
+    folder.createDirectories();
+    const std::string file = folder.path() + "/cfg.xml";
+    WriteFile(file, "<a><b>x</b></a>");
+#if defined(_WIN32)
+    // Process ids are multiples of 4: 4003 never names a process.
+    const std::string dead = "4003";
+#else
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child);
+#endif
+    const std::string temporary = file + ".velcore." + dead + ".1.tmp";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"a read", {"xpath", "get", file, "/a/b"}, 0},
+        {"a set that changes nothing", {"xpath", "set", file, "/a/none", "v"}, 1},
+    };
+    for (const auto& c : cases)
+    {
+        WriteFile(temporary, "<a><b>");
+        EXPECT_EQ(Tool(c.args).m_iStatus, c.status) << c.name;
+        EXPECT_FALSE(Poco::File(temporary).exists()) << c.name;
+    }
+    EXPECT_EQ(ReadFile(file), "<a><b>x</b></a>");
 }
 
 } // namespace
