@@ -9,6 +9,7 @@
 
 /// Finds services of the service platform by their registered name. Holds no
 /// data and cannot be instantiated.
+/// \ingroup jumpto
 class VELCORE_API C_ServiceRefFinder
 {
 public:

@@ -3,6 +3,7 @@
 
 /// Tells whether the user who runs the process holds the machine's
 /// administrator rights.
+/// \ingroup core
 class VELCORE_API C_UserRightsManager
 {
 public:
@@ -16,5 +17,6 @@ public:
     bool HasAdminRights() const;
 
 protected:
+    /// Holds nothing; GetInstance() makes the one instance.
     C_UserRightsManager();
 };

@@ -4,11 +4,15 @@
 #include <string>
 
 /// printf-style formatting into strings.
+/// \ingroup config
 class VELCORE_API Helpers
 {
 public:
+    /// Holds nothing; the formatting is static.
     Helpers();
+    /// Copies nothing.
     Helpers(const Helpers&);
+    /// Copies nothing.
     Helpers& operator=(const Helpers&);
     virtual ~Helpers();
 

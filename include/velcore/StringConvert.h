@@ -4,10 +4,13 @@
 #include <string>
 
 /// Conversion of a text of unknown single-byte encoding to UTF-8.
+/// \ingroup config
 class VELCORE_API StringConvert
 {
 public:
+    /// Holds nothing; the conversion is static.
     StringConvert() {}
+    /// Copies nothing.
     StringConvert(const StringConvert&) {}
     /// Does nothing.
     StringConvert& operator=(const StringConvert&);

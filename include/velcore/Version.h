@@ -5,6 +5,9 @@
 /// runs with another build of the shared library than it was compiled for.
 #include <velcore/VelCoreExport.h>
 
+/// \addtogroup core
+/// @{
+
 /// Major version: changes when the exported interface changes incompatibly
 /// (it is also the shared library's SOVERSION).
 #define VELCORE_VERSION_MAJOR 0
@@ -24,3 +27,5 @@ VELCORE_API const char* GetVelcoreVersion();
 /// The version of the library loaded at run time, as one number ordered like
 /// #VELCORE_VERSION.
 VELCORE_API int GetVelcoreVersionNumber();
+
+/// @}
