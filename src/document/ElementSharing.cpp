@@ -131,26 +131,33 @@ const void* PartOf(const Element& element, ElementPart part)
     return nullptr;
 }
 
-void ClearPart(Element& element, ElementPart part)
+// Writes value (a string for the three strings, an element for brother
+// and son) into element's field for part.
+void SetPart(Element& element, ElementPart part, void* value)
 {
     switch (part)
     {
     case kMarkupPart:
-        element.m_pMarkup = nullptr;
+        element.m_pMarkup = static_cast<ElementString*>(value);
         break;
     case kAttributPart:
-        element.m_pAttribut = nullptr;
+        element.m_pAttribut = static_cast<ElementString*>(value);
         break;
     case kContentPart:
-        element.m_pContent = nullptr;
+        element.m_pContent = static_cast<ElementString*>(value);
         break;
     case kBrotherPart:
-        element.m_pBrother = nullptr;
+        element.m_pBrother = static_cast<Element*>(value);
         break;
     case kSonPart:
-        element.m_pSon = nullptr;
+        element.m_pSon = static_cast<Element*>(value);
         break;
     }
+}
+
+void ClearPart(Element& element, ElementPart part)
+{
+    SetPart(element, part, nullptr);
 }
 
 Shared PartsOf(const Element& element)
@@ -304,6 +311,13 @@ void LeaveCopyGroupWithBrothers(Element& element)
 
 void ReplacePart(Element& element, ElementPart part, void* replacement)
 {
+    // The builder's common case: an empty field of an element no copy
+    // shares; nothing to release, no one else reads the field.
+    if (!PartOf(element, part) && !MaybeGrouped(element))
+    {
+        SetPart(element, part, replacement);
+        return;
+    }
     PartsHolder released;
     const void* held = PartOf(element, part);
     bool shared = false;
