@@ -1,6 +1,6 @@
 #pragma once
-// Internal: the scoped lock of a class mutex of the private heaps.
-#include <Poco/Mutex.h>
+// Internal: what serialises the calls on the private heap of a class.
+#include <atomic>
 
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 32))
 #include <sys/single_threaded.h>
@@ -9,52 +9,44 @@
 
 namespace velcore {
 
-// Holds the class mutex for its scope, except while the process runs no
-// other thread: then nothing can contend for the mutex, and the C library
-// clears its single-thread flag in pthread_create before the second thread
-// exists, so that thread sees every write made before it. Code under a lock
-// that is not held must start no thread itself: it calls Hold first (a
-// message goes to a logger whose channel may start one). Elsewhere the
-// mutex is always taken.
-class ClassLock
+// Whether the process is known to run no thread but the caller: then
+// nothing can contend for a heap, and the C library clears its
+// single-thread flag in pthread_create before the second thread exists,
+// so that thread sees every write made before it. Code that skips a lock
+// on this answer must start no thread before it is done. Elsewhere the
+// answer is always false.
+inline bool OnlyThread() noexcept
+{
+#if defined(VELCORE_KNOWS_SINGLE_THREAD)
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+}
+
+// The lock word of a class: it guards the class's heap handle and live
+// count. Taking it costs one atomic exchange and giving it back a store; a
+// thread that finds it taken spins a little, then yields until it is free
+// (it is held for a few dozen instructions). Constant-initialised, so
+// objects may come and go in static constructors and destructors.
+class ClassLockWord
 {
 public:
-    explicit ClassLock(Poco::Mutex& mutex) : m_rMutex(mutex), m_bHeld(!OnlyThread())
-    {
-        if (m_bHeld)
-            m_rMutex.lock();
-    }
-    ~ClassLock()
-    {
-        if (m_bHeld)
-            m_rMutex.unlock();
-    }
-    ClassLock(const ClassLock&) = delete;
-    ClassLock& operator=(const ClassLock&) = delete;
+    constexpr ClassLockWord() noexcept : m_bLocked(false) {}
+    ClassLockWord(const ClassLockWord&) = delete;
+    ClassLockWord& operator=(const ClassLockWord&) = delete;
 
-    // Takes the mutex now if the scope does not hold it yet.
-    void Hold()
+    void Lock() noexcept
     {
-        if (!m_bHeld)
-        {
-            m_rMutex.lock();
-            m_bHeld = true;
-        }
+        if (m_bLocked.exchange(true, std::memory_order_acquire))
+            WaitAndLock();
     }
-
-    // Whether the process is known to run no thread but the caller.
-    static bool OnlyThread() noexcept
-    {
-#if defined(VELCORE_KNOWS_SINGLE_THREAD)
-        return __libc_single_threaded != 0;
-#else
-        return false;
-#endif
-    }
+    void Unlock() noexcept { m_bLocked.store(false, std::memory_order_release); }
 
 private:
-    Poco::Mutex& m_rMutex;
-    bool m_bHeld;
+    void WaitAndLock() noexcept;
+
+    std::atomic<bool> m_bLocked;
 };
 
 } // namespace velcore

@@ -3,60 +3,134 @@
 #include <DebugStream/DebugStream.h>
 #include <win32/win32.h>
 
+#include <thread>
+
 namespace velcore {
 
-void* CreateHeapAndAllocate(const PrivateHeapState& state, ClassLock& lock, std::size_t size) noexcept
+void ClassLockWord::WaitAndLock() noexcept
 {
-    lock.Hold();
-    if (state.m_rCount == 0)
+    for (int spins = 0;;)
     {
-        state.m_rHeap = HeapCreate(0, 0x10000, 0);
-        if (!state.m_rHeap)
-            DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pCreationFailed;
+        while (m_bLocked.load(std::memory_order_relaxed))
+        {
+            if (++spins > 64)
+                std::this_thread::yield();
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+            else
+                __builtin_ia32_pause();
+#endif
+        }
+        if (!m_bLocked.exchange(true, std::memory_order_acquire))
+            return;
     }
-    void* block = state.m_rHeap ? HeapAlloc(state.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size) : nullptr;
-    if (!block)
-        return AllocationFailed(state, lock);
-    ++state.m_rCount;
-    return block;
-}
-
-void* AllocationFailed(const PrivateHeapState& state, ClassLock& lock) noexcept
-{
-    lock.Hold();
-    DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pAllocFailed;
-    // No object: no heap.
-    if (state.m_rHeap && state.m_rCount == 0)
-    {
-        HeapDestroy(state.m_rHeap);
-        state.m_rHeap = nullptr;
-    }
-    return nullptr;
 }
 
 namespace {
 
-// Gives p back under the caller's lock of the class mutex.
-void ReleaseLocked(const PrivateHeapState& state, ClassLock& lock, void* p) noexcept
+// Holds a class's lock word for its scope, where not let go early.
+class HeldLockWord
 {
-    if (!state.m_rHeap || !p)
+public:
+    explicit HeldLockWord(ClassLockWord& lock) : m_rLock(lock), m_bHeld(true) { lock.Lock(); }
+    ~HeldLockWord() { Unlock(); }
+    HeldLockWord(const HeldLockWord&) = delete;
+    HeldLockWord& operator=(const HeldLockWord&) = delete;
+    void Lock()
     {
-        lock.Hold();
-        DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pReleaseError;
-        return;
+        if (!m_bHeld)
+            m_rLock.Lock();
+        m_bHeld = true;
     }
-    if (!HeapFree(state.m_rHeap, HEAP_NO_SERIALIZE, p))
+    void Unlock()
     {
-        lock.Hold();
-        DebugStream::acqFlux(nullptr) << state.m_rTexts.m_pFreeFailed;
-        return;
+        if (m_bHeld)
+            m_rLock.Unlock();
+        m_bHeld = false;
     }
-    if (--state.m_rCount < 1)
-    {
-        HeapDestroy(state.m_rHeap);
-        state.m_rHeap = nullptr;
-    }
+
+private:
+    ClassLockWord& m_rLock;
+    bool m_bHeld;
+};
+
+// Takes the heap out of the class, if there is one and no object is left:
+// the caller destroys it once the lock word is free. The lock word is held.
+void* DetachIfEmpty(const PrivateHeapClass& cls) noexcept
+{
+    void* heap = cls.m_rCount < 1 ? cls.m_rHeap : nullptr;
+    if (heap)
+        cls.m_rHeap = nullptr;
+    return heap;
 }
+
+} // namespace
+
+void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept
+{
+    Poco::Mutex::ScopedLock guard(cls.m_rMutex);
+    HeldLockWord lock(cls.m_rLock);
+    if (!cls.m_rHeap && cls.m_rCount == 0)
+    {
+        // Others wait for the class mutex to make one: the lock word is free
+        // while the system maps the heap's first chunk.
+        lock.Unlock();
+        void* heap = HeapCreate(0, 0x10000, 0);
+        if (!heap)
+            DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pCreationFailed;
+        lock.Lock();
+        cls.m_rHeap = heap;
+    }
+    void* block = cls.m_rHeap ? HeapAlloc(cls.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size) : nullptr;
+    if (block)
+    {
+        ++cls.m_rCount;
+        return block;
+    }
+    // No object: no heap.
+    void* empty = DetachIfEmpty(cls);
+    lock.Unlock();
+    DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pAllocFailed;
+    if (empty)
+        HeapDestroy(empty);
+    return nullptr;
+}
+
+void ReleaseSlowly(const PrivateHeapClass& cls, void* p, const void* tried) noexcept
+{
+    Poco::Mutex::ScopedLock guard(cls.m_rMutex);
+    HeldLockWord lock(cls.m_rLock);
+    void* heap = cls.m_rHeap;
+    if (!heap || !p)
+    {
+        lock.Unlock();
+        DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pReleaseError;
+        return;
+    }
+    // Where the common case made the heap's full call, it is not made again.
+    if ((kQuickCallsAreFull && heap == tried) || !HeapFree(heap, HEAP_NO_SERIALIZE, p))
+    {
+        lock.Unlock();
+        DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pFreeFailed;
+        return;
+    }
+    --cls.m_rCount;
+    void* empty = DetachIfEmpty(cls);
+    lock.Unlock();
+    if (empty)
+        HeapDestroy(empty);
+}
+
+void HeapEmptied(const PrivateHeapClass& cls) noexcept
+{
+    Poco::Mutex::ScopedLock guard(cls.m_rMutex);
+    HeldLockWord lock(cls.m_rLock);
+    void* empty = DetachIfEmpty(cls);
+    lock.Unlock();
+    if (empty)
+        HeapDestroy(empty);
+}
+
+namespace {
 
 using Group = DeferredReleases::Group;
 
@@ -68,19 +142,35 @@ thread_local Group* t_pGroups __attribute__((tls_model("initial-exec"))) = nullp
 thread_local Group* t_pGroups = nullptr;
 #endif
 
+// Gives the group's blocks back in order under one hold of the lock word;
+// a block the common case does not take, and a heap whose last object
+// went, are seen to in turn without it.
 void ReleaseGroup(Group& group) noexcept
 {
-    if (group.m_iWaiting == 0)
-        return;
-    const PrivateHeapState state{*group.m_pHeap, *group.m_pCount, *group.m_pMutex, *group.m_pTexts};
-    ClassLock lock(state.m_rMutex);
-    for (int i = 0; i < group.m_iWaiting; ++i)
-        ReleaseLocked(state, lock, group.m_apBlocks[i]);
+    const PrivateHeapClass& cls = *group.m_pClass;
+    int i = 0;
+    while (i < group.m_iWaiting)
+    {
+        cls.m_rLock.Lock();
+        const void* tried = cls.m_rHeap;
+        Release result = Release::kDone;
+        while (i < group.m_iWaiting && (result = ReleaseInPlace(cls, group.m_apBlocks[i])) == Release::kDone)
+            ++i;
+        cls.m_rLock.Unlock();
+        if (i == group.m_iWaiting)
+            break;
+        if (result == Release::kSlowly)
+            ReleaseSlowly(cls, group.m_apBlocks[i], tried);
+        else
+            HeapEmptied(cls);
+        ++i;
+    }
     group.m_iWaiting = 0;
 }
 
-// Puts p in its class's group; false when it must be released now.
-bool Wait(const PrivateHeapState& state, void* p) noexcept
+} // namespace
+
+bool Defer(const PrivateHeapClass& cls, void* p) noexcept
 {
     Group* groups = t_pGroups;
     if (!groups || !p)
@@ -88,14 +178,9 @@ bool Wait(const PrivateHeapState& state, void* p) noexcept
     for (int i = 0; i < DeferredReleases::kClasses; ++i)
     {
         Group& group = groups[i];
-        if (!group.m_pHeap)
-        {
-            group.m_pHeap = &state.m_rHeap;
-            group.m_pCount = &state.m_rCount;
-            group.m_pMutex = &state.m_rMutex;
-            group.m_pTexts = &state.m_rTexts;
-        }
-        else if (group.m_pHeap != &state.m_rHeap)
+        if (!group.m_pClass)
+            group.m_pClass = &cls;
+        else if (&group.m_pClass->m_rHeap != &cls.m_rHeap) // the classes' own members tell them apart
             continue;
         if (group.m_iWaiting == DeferredReleases::kGroup)
             ReleaseGroup(group);
@@ -105,13 +190,11 @@ bool Wait(const PrivateHeapState& state, void* p) noexcept
     return false;
 }
 
-} // namespace
-
 DeferredReleases::DeferredReleases() noexcept
 {
     for (Group& group : m_aGroups)
     {
-        group.m_pHeap = nullptr;
+        group.m_pClass = nullptr;
         group.m_iWaiting = 0;
     }
     if (!t_pGroups)
@@ -124,7 +207,7 @@ DeferredReleases::~DeferredReleases()
         return;
     t_pGroups = nullptr;
     for (Group& group : m_aGroups)
-        if (group.m_pHeap)
+        if (group.m_pClass)
             ReleaseGroup(group);
 }
 
@@ -133,24 +216,18 @@ bool DeferredReleases::Active() noexcept
     return t_pGroups != nullptr;
 }
 
-void PrivateHeapRelease(const PrivateHeapState& state, void* p) noexcept
+int PrivateHeapCount(const PrivateHeapClass& cls) noexcept
 {
-    if (Wait(state, p))
-        return;
-    ClassLock lock(state.m_rMutex);
-    ReleaseLocked(state, lock, p);
+    Poco::Mutex::ScopedLock guard(cls.m_rMutex);
+    HeldLockWord lock(cls.m_rLock);
+    return cls.m_rCount;
 }
 
-int PrivateHeapCount(const PrivateHeapState& state) noexcept
+void* PrivateHeapHandle(const PrivateHeapClass& cls) noexcept
 {
-    Poco::Mutex::ScopedLock lock(state.m_rMutex);
-    return state.m_rCount;
-}
-
-void* PrivateHeapHandle(const PrivateHeapState& state) noexcept
-{
-    Poco::Mutex::ScopedLock lock(state.m_rMutex);
-    return state.m_rHeap;
+    Poco::Mutex::ScopedLock guard(cls.m_rMutex);
+    HeldLockWord lock(cls.m_rLock);
+    return cls.m_rHeap;
 }
 
 } // namespace velcore
