@@ -44,6 +44,9 @@ struct LargeBlock
 };
 static_assert(sizeof(LargeBlock) <= kLargeDataOffset, "large block head fits before its data");
 
+// The current slab of a class before its first: no room in it.
+Slab g_noRoom{nullptr, 0, 0, nullptr, nullptr};
+
 std::mutex g_refusalMutex;
 velwin32::HeapRefusal g_refusal;
 
@@ -191,7 +194,7 @@ Slab* NewSlab(Heap& heap, std::size_t blockSize)
     heap.carveNext += kSlabSize;
     slab->heap = &heap;
     slab->blockSize = blockSize;
-    slab->inverse = ((std::uint64_t(1) << 32) + blockSize / kGranule - 1) / (blockSize / kGranule);
+    slab->divisor = ~std::uint64_t(0) / blockSize + 1;
     slab->bump = velwin32::heap::FirstBlock(*slab);
     slab->end = reinterpret_cast<char*>(slab) + kSlabSize;
     return slab;
@@ -309,6 +312,8 @@ HANDLE HeapCreate(DWORD flOptions, SIZE_T dwInitialSize, SIZE_T dwMaximumSize)
         return nullptr;
     }
     heap->serialize = (flOptions & HEAP_NO_SERIALIZE) == 0;
+    for (Slab*& current : heap->current)
+        current = &g_noRoom;
     heap->cookie = CookieFor(heap);
     const std::size_t initial = RoundUp(std::max<std::size_t>(dwInitialSize, kSlabSize), kSlabSize);
     heap->maximum = dwMaximumSize ? std::max(RoundUp(dwMaximumSize, kSlabSize), initial) : 0;

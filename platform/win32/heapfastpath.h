@@ -46,7 +46,7 @@ struct Slab
 {
     Heap* heap;
     std::size_t blockSize;  // 0: not a slab of small blocks
-    std::uint64_t inverse;  // ceil(2^32 / (blockSize / 8)): division by multiplication
+    std::uint64_t divisor;  // ceil(2^64 / blockSize): whether an offset is a multiple of it, by a product
     char* bump;             // the next block never handed out in this slab's life
     char* end;
 };
@@ -69,7 +69,7 @@ struct Heap
     // (no slab's, all are 64 KiB-aligned) before the first.
     std::uintptr_t lastSlab = 1;
     FreeBlock* freeLists[kClasses] = {};
-    Slab* current[kClasses] = {};
+    Slab* current[kClasses]; // the slab each class takes new blocks from: at first one with no room
     std::size_t maximum = 0; // 0: growable
     std::size_t reserved = 0;
     std::size_t nextChunk = 0;
@@ -115,11 +115,11 @@ inline std::size_t ClassOf(std::size_t bytes)
     return (bytes < kMinBlock ? kMinBlock : bytes + kGranule - 1) / kGranule - 1;
 }
 
-// The slot of a block at offset bytes from the slab's first block. Exact:
-// offsets stay below 2^16 granules and block sizes below 2^8 granules.
-inline std::size_t SlotOf(const Slab& slab, std::size_t offset)
+// Whether offset (below 2^32) is a multiple of the slab's block size: the
+// product by ceil(2^64 / size) wraps below that factor exactly then.
+inline bool AtBlockStart(const Slab& slab, std::size_t offset)
 {
-    return static_cast<std::size_t>(((offset / kGranule) * slab.inverse) >> 32);
+    return static_cast<std::uint64_t>(offset) * slab.divisor < slab.divisor;
 }
 
 inline std::uintptr_t FreeTag(const Heap& heap, const void* block)
@@ -160,7 +160,7 @@ inline void* TryAllocateSmall(Heap& heap, std::size_t bytes, bool zero)
         return reused;
     }
     Slab* slab = heap.current[cls];
-    if (!slab || slab->end - slab->bump < static_cast<std::ptrdiff_t>(size))
+    if (slab->end - slab->bump < static_cast<std::ptrdiff_t>(size))
         return nullptr;
     char* block = slab->bump;
     slab->bump += size;
@@ -177,7 +177,7 @@ inline bool HandedOut(const Slab& slab, const char* p)
 {
     const char* first = FirstBlock(slab);
     const std::size_t offset = static_cast<std::size_t>(p - first); // before first: wraps, too large
-    return offset < static_cast<std::size_t>(slab.bump - first) && SlotOf(slab, offset) * slab.blockSize == offset;
+    return offset < static_cast<std::size_t>(slab.bump - first) && AtBlockStart(slab, offset);
 }
 
 // Puts the block p, handed out by slab and not free, on its free list.

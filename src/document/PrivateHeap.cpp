@@ -65,7 +65,7 @@ void* DetachIfEmpty(const PrivateHeapClass& cls) noexcept
 
 } // namespace
 
-void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept
+void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size, const void* tried) noexcept
 {
     Poco::Mutex::ScopedLock guard(cls.m_rMutex);
     HeldLockWord lock(cls.m_rLock);
@@ -79,13 +79,13 @@ void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept
             DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pCreationFailed;
         lock.Lock();
         cls.m_rHeap = heap;
+        tried = nullptr;
     }
-    void* block = cls.m_rHeap ? HeapAlloc(cls.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size) : nullptr;
+    // A heap that came since the common case looked is asked; the one that
+    // refused the block is not asked again.
+    void* block = cls.m_rHeap && cls.m_rHeap != tried ? AllocateInPlace(cls, size) : nullptr;
     if (block)
-    {
-        ++cls.m_rCount;
         return block;
-    }
     // No object: no heap.
     void* empty = DetachIfEmpty(cls);
     lock.Unlock();
@@ -95,39 +95,26 @@ void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept
     return nullptr;
 }
 
-void ReleaseSlowly(const PrivateHeapClass& cls, void* p, const void* tried) noexcept
+void FinishRelease(const PrivateHeapClass& cls, Release result) noexcept
 {
     Poco::Mutex::ScopedLock guard(cls.m_rMutex);
-    HeldLockWord lock(cls.m_rLock);
-    void* heap = cls.m_rHeap;
-    if (!heap || !p)
+    if (result == Release::kNoHeap)
     {
-        lock.Unlock();
         DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pReleaseError;
-        return;
     }
-    // Where the common case made the heap's full call, it is not made again.
-    if ((kQuickCallsAreFull && heap == tried) || !HeapFree(heap, HEAP_NO_SERIALIZE, p))
+    else if (result == Release::kRefused)
     {
-        lock.Unlock();
         DebugStream::acqFlux(nullptr) << cls.m_rTexts.m_pFreeFailed;
-        return;
     }
-    --cls.m_rCount;
-    void* empty = DetachIfEmpty(cls);
-    lock.Unlock();
-    if (empty)
-        HeapDestroy(empty);
-}
-
-void HeapEmptied(const PrivateHeapClass& cls) noexcept
-{
-    Poco::Mutex::ScopedLock guard(cls.m_rMutex);
-    HeldLockWord lock(cls.m_rLock);
-    void* empty = DetachIfEmpty(cls);
-    lock.Unlock();
-    if (empty)
-        HeapDestroy(empty);
+    else if (result == Release::kLast)
+    {
+        // An allocation since may have kept the heap.
+        HeldLockWord lock(cls.m_rLock);
+        void* empty = DetachIfEmpty(cls);
+        lock.Unlock();
+        if (empty)
+            HeapDestroy(empty);
+    }
 }
 
 namespace {
@@ -151,43 +138,43 @@ void ReleaseGroup(Group& group) noexcept
     int i = 0;
     while (i < group.m_iWaiting)
     {
-        cls.m_rLock.Lock();
-        const void* tried = cls.m_rHeap;
         Release result = Release::kDone;
-        while (i < group.m_iWaiting && (result = ReleaseInPlace(cls, group.m_apBlocks[i])) == Release::kDone)
-            ++i;
+        cls.m_rLock.Lock();
+        while (i < group.m_iWaiting && result == Release::kDone)
+            result = ReleaseInPlace(cls, group.m_apBlocks[i++]);
         cls.m_rLock.Unlock();
-        if (i == group.m_iWaiting)
-            break;
-        if (result == Release::kSlowly)
-            ReleaseSlowly(cls, group.m_apBlocks[i], tried);
-        else
-            HeapEmptied(cls);
-        ++i;
+        if (result != Release::kDone)
+            FinishRelease(cls, result);
     }
     group.m_iWaiting = 0;
 }
 
-} // namespace
-
+// Puts p among the waiting releases of the DeferredReleases open on this
+// thread; false when none is open (or p is null).
 bool Defer(const PrivateHeapClass& cls, void* p) noexcept
 {
     Group* groups = t_pGroups;
     if (!groups || !p)
         return false;
-    for (int i = 0; i < DeferredReleases::kClasses; ++i)
-    {
-        Group& group = groups[i];
-        if (!group.m_pClass)
-            group.m_pClass = &cls;
-        else if (&group.m_pClass->m_rHeap != &cls.m_rHeap) // the classes' own members tell them apart
-            continue;
-        if (group.m_iWaiting == DeferredReleases::kGroup)
-            ReleaseGroup(group);
-        group.m_apBlocks[group.m_iWaiting++] = p;
-        return true;
-    }
-    return false;
+    Group& group = groups[cls.m_eIndex];
+    if (group.m_iWaiting == DeferredReleases::kGroup)
+        ReleaseGroup(group);
+    group.m_pClass = &cls;
+    group.m_apBlocks[group.m_iWaiting++] = p;
+    return true;
+}
+
+} // namespace
+
+void ReleaseAmongThreads(const PrivateHeapClass& cls, void* p) noexcept
+{
+    if (Defer(cls, p))
+        return;
+    cls.m_rLock.Lock();
+    const Release result = ReleaseInPlace(cls, p);
+    cls.m_rLock.Unlock();
+    if (result != Release::kDone)
+        FinishRelease(cls, result);
 }
 
 DeferredReleases::DeferredReleases() noexcept
@@ -207,7 +194,7 @@ DeferredReleases::~DeferredReleases()
         return;
     t_pGroups = nullptr;
     for (Group& group : m_aGroups)
-        if (group.m_pClass)
+        if (group.m_iWaiting)
             ReleaseGroup(group);
 }
 

@@ -32,6 +32,17 @@ struct PrivateHeapTexts
     const char* m_pReleaseError;
 };
 
+// The classes with private heaps, each with its place among the groups of
+// DeferredReleases.
+enum PrivateHeapIndex
+{
+    kSgmlStringHeap,
+    kSgmlElementHeap,
+    kXmlStringHeap,
+    kXmlElementHeap,
+    kPrivateHeaps
+};
+
 // A class's private heap and what guards it: the class's static members
 // and the lock word beside them. The class's members make one as a
 // constant where they use it, so that the inline common cases reach the
@@ -43,119 +54,92 @@ struct PrivateHeapClass
     Poco::Mutex& m_rMutex;
     ClassLockWord& m_rLock;
     const PrivateHeapTexts& m_rTexts;
+    PrivateHeapIndex m_eIndex;
 };
 
-// The heap's own common cases, which need no more than the caller's
-// serialisation. Our POSIX heap: the inline parts of HeapAlloc and HeapFree
-// (null or false leaves the rest to the full call). Windows: the full calls.
-#if defined(_WIN32)
-constexpr bool kQuickCallsAreFull = true;
-inline void* QuickAllocate(void* heap, std::size_t size) noexcept
-{
-    return HeapAlloc(heap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size);
-}
-inline bool QuickFree(void* heap, void* p) noexcept
-{
-    return HeapFree(heap, HEAP_NO_SERIALIZE, p) != FALSE;
-}
-#else
-constexpr bool kQuickCallsAreFull = false;
-inline void* QuickAllocate(void* heap, std::size_t size) noexcept
-{
-    return velwin32::HeapAllocQuickly(heap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size);
-}
-inline bool QuickFree(void* heap, void* p) noexcept
-{
-    return velwin32::HeapFreeQuickly(heap, HEAP_NO_SERIALIZE, p);
-}
-#endif
-
 // The slow paths, under the class mutex. AllocateSlowly creates the heap
-// when there is none and takes the block, or reports that there is none.
-// ReleaseSlowly gives back a block that the common case did not (tried: the
-// heap it tried, or null), or reports it. HeapEmptied destroys the heap if
-// the count is still below 1.
-void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept;
-void ReleaseSlowly(const PrivateHeapClass& cls, void* p, const void* tried) noexcept;
-void HeapEmptied(const PrivateHeapClass& cls) noexcept;
+// when there is none and takes the block, or reports why there is none
+// (tried: the heap that just refused it, or null). FinishRelease writes the
+// message of a release that failed, or destroys the heap if its count is
+// still below 1 (see Release).
+void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size, const void* tried) noexcept;
 
-// The common case of an allocation, with the heap serialised: a counted
-// block, or null when the slow path must see to it.
+enum class Release
+{
+    kDone,    // given back and counted
+    kLast,    // given back; the count fell below 1: the heap goes
+    kNoHeap,  // no heap, or a null pointer: the release error
+    kRefused  // the heap refused it: the free error
+};
+void FinishRelease(const PrivateHeapClass& cls, Release result) noexcept;
+
+// The calls on the heap, serialised: HeapAlloc and HeapFree (inline where
+// the heap is ours), with the count.
 inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    void* heap = cls.m_rHeap;
-    if (!heap)
-        return nullptr;
-    void* block = QuickAllocate(heap, size);
+    void* block = HeapAlloc(cls.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size);
     if (block)
         ++cls.m_rCount;
     return block;
 }
+inline Release ReleaseInPlace(const PrivateHeapClass& cls, void* p) noexcept
+{
+    if (!cls.m_rHeap || !p)
+        return Release::kNoHeap;
+    if (!HeapFree(cls.m_rHeap, HEAP_NO_SERIALIZE, p))
+        return Release::kRefused;
+    return --cls.m_rCount < 1 ? Release::kLast : Release::kDone;
+}
+
+// An allocation with the heap serialised, where the size is most often
+// kSize (the calls then work with a known size); null, with the heap that
+// refused it in tried, when the slow path must see to it.
+template <std::size_t kSize>
+inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size, const void*& tried) noexcept
+{
+    tried = cls.m_rHeap;
+    if (!tried)
+        return nullptr;
+    return size == kSize ? AllocateInPlace(cls, kSize) : AllocateInPlace(cls, size);
+}
 
 // A zero-filled block of size bytes, or null (with the class's message).
 // A heap is never left without objects. Inline: the operator new of each
-// class reaches the heap's own common case without a call.
+// class reaches the heap's own common case without a call. kSize is the
+// size of the class's own objects.
+template <std::size_t kSize>
 inline void* PrivateHeapAllocate(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
     void* block;
+    const void* tried;
     if (OnlyThread())
     {
-        block = AllocateInPlace(cls, size);
+        block = AllocateInPlace<kSize>(cls, size, tried);
     }
     else
     {
         cls.m_rLock.Lock();
-        block = AllocateInPlace(cls, size);
+        block = AllocateInPlace<kSize>(cls, size, tried);
         cls.m_rLock.Unlock();
     }
-    return block ? block : AllocateSlowly(cls, size);
+    return block ? block : AllocateSlowly(cls, size, tried);
 }
 
-enum class Release
-{
-    kDone,   // given back and counted
-    kSlowly, // not given back: the slow path must see to it
-    kLast    // given back; the count fell below 1 (the heap goes)
-};
-
-// The common case of a release, with the heap serialised.
-inline Release ReleaseInPlace(const PrivateHeapClass& cls, void* p) noexcept
-{
-    void* heap = cls.m_rHeap;
-    if (!heap || !p || !QuickFree(heap, p))
-        return Release::kSlowly;
-    return --cls.m_rCount < 1 ? Release::kLast : Release::kDone;
-}
-
-// Puts p among the waiting releases of the DeferredReleases open on this
-// thread; false when none is open (or p is null).
-bool Defer(const PrivateHeapClass& cls, void* p) noexcept;
+// PrivateHeapRelease while other threads run: p waits where a walk of this
+// thread gives its releases back in groups, else goes back under the lock
+// word.
+void ReleaseAmongThreads(const PrivateHeapClass& cls, void* p) noexcept;
 
 // Gives p back. A null p, or a p the heap does not hold (a second release
 // among them), is reported and leaves the live count alone, so that a stray
 // delete can never make the heap go while objects still live in it.
 inline void PrivateHeapRelease(const PrivateHeapClass& cls, void* p) noexcept
 {
-    Release result;
-    const void* tried;
-    if (OnlyThread())
-    {
-        tried = cls.m_rHeap;
-        result = ReleaseInPlace(cls, p);
-    }
-    else
-    {
-        if (Defer(cls, p))
-            return;
-        cls.m_rLock.Lock();
-        tried = cls.m_rHeap;
-        result = ReleaseInPlace(cls, p);
-        cls.m_rLock.Unlock();
-    }
-    if (result == Release::kSlowly)
-        ReleaseSlowly(cls, p, tried);
-    else if (result == Release::kLast)
-        HeapEmptied(cls);
+    if (!OnlyThread())
+        return ReleaseAmongThreads(cls, p);
+    const Release result = ReleaseInPlace(cls, p);
+    if (result != Release::kDone)
+        FinishRelease(cls, result);
 }
 
 // While one of these exists on a thread of a process that runs more than
@@ -176,17 +160,16 @@ public:
     // Whether one is open on this thread.
     static bool Active() noexcept;
 
-    static const int kClasses = 4;
     static const int kGroup = 128;
     struct Group
     {
-        const PrivateHeapClass* m_pClass; // null: not in use yet
+        const PrivateHeapClass* m_pClass; // the class of the waiting blocks
         int m_iWaiting;
         void* m_apBlocks[kGroup];
     };
 
 private:
-    Group m_aGroups[kClasses];
+    Group m_aGroups[kPrivateHeaps];
 };
 
 // The live count and the heap handle, read under the class mutex.

@@ -84,12 +84,12 @@ Element* SgmlElement::SelectSon(const char* name) const
 
 void SgmlElement::SetAttribut(const char* start, long length)
 {
-    velcore::ReplacePart(*this, velcore::kAttributPart, new SgmlString(start, length));
+    velcore::ReplaceField(*this, m_pAttribut, velcore::kAttributPart, static_cast<ElementString*>(new SgmlString(start, length)));
 }
 
 void SgmlElement::SetContent(const char* start, long length)
 {
-    velcore::ReplacePart(*this, velcore::kContentPart, new SgmlString(start, length));
+    velcore::ReplaceField(*this, m_pContent, velcore::kContentPart, static_cast<ElementString*>(new SgmlString(start, length)));
 }
 
 void SgmlElement::DeleteElemNodeInSpace(Element* node)
@@ -100,24 +100,24 @@ void SgmlElement::DeleteElemNodeInSpace(Element* node)
 
 void* SgmlElement::operator new(std::size_t size) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
-    return velcore::PrivateHeapAllocate(kHeap, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
+    return velcore::PrivateHeapAllocate<sizeof(SgmlElement)>(kHeap, size);
 }
 
 void SgmlElement::operator delete(void* p) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
     velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int SgmlElement::GetLiveCount()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
     return velcore::PrivateHeapCount(kHeap);
 }
 
 void* SgmlElement::GetHeap()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
     return velcore::PrivateHeapHandle(kHeap);
 }

@@ -317,24 +317,24 @@ bool SgmlString::operator==(const char* s) const
 
 void* SgmlString::operator new(std::size_t size) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
-    return velcore::PrivateHeapAllocate(kHeap, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
+    return velcore::PrivateHeapAllocate<sizeof(SgmlString)>(kHeap, size);
 }
 
 void SgmlString::operator delete(void* p) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
     velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int SgmlString::GetLiveCount()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
     return velcore::PrivateHeapCount(kHeap);
 }
 
 void* SgmlString::GetHeap()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
     return velcore::PrivateHeapHandle(kHeap);
 }

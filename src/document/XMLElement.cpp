@@ -97,24 +97,24 @@ void XMLElement::DeleteElemNodeInSpace(Element* node)
 
 void* XMLElement::operator new(std::size_t size) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
-    return velcore::PrivateHeapAllocate(kHeap, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
+    return velcore::PrivateHeapAllocate<sizeof(XMLElement)>(kHeap, size);
 }
 
 void XMLElement::operator delete(void* p) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
     velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int XMLElement::GetLiveCount()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
     return velcore::PrivateHeapCount(kHeap);
 }
 
 void* XMLElement::GetHeap()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
     return velcore::PrivateHeapHandle(kHeap);
 }

@@ -155,24 +155,24 @@ std::map<std::string, std::string>& XMLElementString::GetMap()
 
 void* XMLElementString::operator new(std::size_t size) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
-    return velcore::PrivateHeapAllocate(kHeap, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
+    return velcore::PrivateHeapAllocate<sizeof(XMLElementString)>(kHeap, size);
 }
 
 void XMLElementString::operator delete(void* p) noexcept
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
     velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int XMLElementString::GetLiveCount()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
     return velcore::PrivateHeapCount(kHeap);
 }
 
 void* XMLElementString::GetHeap()
 {
-    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts};
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
     return velcore::PrivateHeapHandle(kHeap);
 }
