@@ -35,28 +35,46 @@ VELPLATFORM_API HANDLE HeapCreate(DWORD flOptions, SIZE_T dwInitialSize, SIZE_T 
 // are invalid afterwards.
 VELPLATFORM_API BOOL HeapDestroy(HANDLE hHeap);
 
+namespace velwin32 {
+
+// The inline common cases of HeapAlloc and HeapFree: a block from a free
+// list or the current slab (null where HeapAlloc would go on to its slow
+// path), a block of the slab of the last free back to its free list (false
+// where HeapFree would go on). For callers that keep the rest out of line.
+inline LPVOID HeapAllocQuickly(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
+{
+    using namespace heap;
+    Heap* heap = FromHandle(hHeap);
+    if (heap && dwBytes <= kMaxSmall && Unlocked(*heap, dwFlags) && !g_refusalSet.load(std::memory_order_acquire))
+        return TryAllocateSmall(*heap, dwBytes, (dwFlags & kZeroMemory) != 0);
+    return nullptr;
+}
+inline bool HeapFreeQuickly(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem)
+{
+    using namespace heap;
+    Heap* heap = FromHandle(hHeap);
+    return heap && lpMem && Unlocked(*heap, dwFlags) && TryFreeSmall(*heap, static_cast<char*>(lpMem));
+}
+
+} // namespace velwin32
+
 // A block of dwBytes, zero-filled with HEAP_ZERO_MEMORY; null when the heap
 // is full or the system gives no memory (ERROR_NOT_ENOUGH_MEMORY), or the
 // handle is null (ERROR_INVALID_HANDLE). HEAP_GENERATE_EXCEPTIONS is ignored.
 inline LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes)
 {
-    using namespace velwin32::heap;
-    Heap* heap = FromHandle(hHeap);
-    if (heap && dwBytes <= kMaxSmall && Unlocked(*heap, dwFlags) && !g_refusalSet.load(std::memory_order_acquire))
-        if (void* block = TryAllocateSmall(*heap, dwBytes, (dwFlags & kZeroMemory) != 0))
-            return block;
-    return AllocateSlowly(hHeap, dwFlags, dwBytes);
+    if (LPVOID block = velwin32::HeapAllocQuickly(hHeap, dwFlags, dwBytes))
+        return block;
+    return velwin32::heap::AllocateSlowly(hHeap, dwFlags, dwBytes);
 }
 // Gives the block back to its heap. TRUE for a null block. FALSE (last error
 // ERROR_INVALID_PARAMETER) for a pointer that is not a live block of this
 // heap, a block freed twice among them; the heap is left unchanged then.
 inline BOOL HeapFree(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem)
 {
-    using namespace velwin32::heap;
-    Heap* heap = FromHandle(hHeap);
-    if (heap && lpMem && Unlocked(*heap, dwFlags) && TryFreeSmall(*heap, static_cast<char*>(lpMem)))
+    if (velwin32::HeapFreeQuickly(hHeap, dwFlags, lpMem))
         return TRUE;
-    return FreeSlowly(hHeap, dwFlags, lpMem);
+    return velwin32::heap::FreeSlowly(hHeap, dwFlags, lpMem);
 }
 
 namespace velwin32 {

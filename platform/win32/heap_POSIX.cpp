@@ -39,7 +39,7 @@ constexpr std::size_t kLargeDataOffset = 64;
 struct LargeBlock
 {
     Heap* heap;
-    std::size_t blockSize; // always 0, as for a slab that does not exist
+    std::size_t classAfter; // always 0, as for a slab that does not exist
     std::size_t mapped;
 };
 static_assert(sizeof(LargeBlock) <= kLargeDataOffset, "large block head fits before its data");
@@ -193,7 +193,7 @@ Slab* NewSlab(Heap& heap, std::size_t blockSize)
     Slab* slab = reinterpret_cast<Slab*>(heap.carveNext);
     heap.carveNext += kSlabSize;
     slab->heap = &heap;
-    slab->blockSize = blockSize;
+    slab->classAfter = blockSize / kGranule;
     slab->divisor = ~std::uint64_t(0) / blockSize + 1;
     slab->bump = velwin32::heap::FirstBlock(*slab);
     slab->end = reinterpret_cast<char*>(slab) + kSlabSize;
@@ -235,7 +235,7 @@ void* AllocateLarge(Heap& heap, std::size_t bytes)
     }
     LargeBlock* head = reinterpret_cast<LargeBlock*>(base);
     head->heap = &heap;
-    head->blockSize = 0;
+    head->classAfter = 0;
     head->mapped = mapped;
     return base + kLargeDataOffset;
 }
@@ -245,7 +245,7 @@ void* AllocateLarge(Heap& heap, std::size_t bytes)
 // data happen to equal the tag.
 bool OnFreeList(const Heap& heap, const Slab& slab, const char* p)
 {
-    for (const FreeBlock* block = heap.freeLists[slab.blockSize / kGranule - 1]; block; block = block->next)
+    for (const FreeBlock* block = heap.freeLists[slab.classAfter - 1]; block; block = block->next)
         if (reinterpret_cast<const char*>(block) == p)
             return true;
     return false;
@@ -272,7 +272,7 @@ bool FreeBlockOf(Heap& heap, char* p)
     // it is a slab in use. Frees into it check no more than that p is a
     // block it handed out that is not free.
     const Slab* slab = velwin32::heap::SlabOf(p);
-    if (slab->heap != &heap || slab->blockSize == 0)
+    if (slab->heap != &heap || slab->classAfter == 0)
         return false;
     heap.lastSlab = reinterpret_cast<std::uintptr_t>(slab);
     if (!velwin32::heap::HandedOut(*slab, p))

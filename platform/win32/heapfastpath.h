@@ -45,8 +45,8 @@ struct FreeBlock
 struct Slab
 {
     Heap* heap;
-    std::size_t blockSize;  // 0: not a slab of small blocks
-    std::uint64_t divisor;  // ceil(2^64 / blockSize): whether an offset is a multiple of it, by a product
+    std::size_t classAfter; // its blocks' class + 1; 0: not a slab of small blocks
+    std::uint64_t divisor;  // ceil(2^64 / block size): whether an offset is a multiple of it, by a product
     char* bump;             // the next block never handed out in this slab's life
     char* end;
 };
@@ -184,7 +184,7 @@ inline bool HandedOut(const Slab& slab, const char* p)
 inline void PushFree(Heap& heap, const Slab& slab, char* p)
 {
     FreeBlock* block = reinterpret_cast<FreeBlock*>(p);
-    const std::size_t cls = slab.blockSize / kGranule - 1;
+    const std::size_t cls = slab.classAfter - 1;
     block->next = heap.freeLists[cls];
     block->tag = FreeTag(heap, p);
     heap.freeLists[cls] = block;

@@ -63,10 +63,49 @@ void* DetachIfEmpty(const PrivateHeapClass& cls) noexcept
     return heap;
 }
 
+// The heap's full calls with the count, the lock word held (or the process
+// alone).
+void* AllocateLocked(const PrivateHeapClass& cls, std::size_t size) noexcept
+{
+    void* block = HeapAlloc(cls.m_rHeap, kAllocFlags, size);
+    if (block)
+        ++cls.m_rCount;
+    return block;
+}
+
+// The same for a release.
+Release ReleaseLocked(const PrivateHeapClass& cls, void* p) noexcept
+{
+    if (!cls.m_rHeap || !p)
+        return Release::kNoHeap;
+    if (!HeapFree(cls.m_rHeap, HEAP_NO_SERIALIZE, p))
+        return Release::kRefused;
+    return --cls.m_rCount < 1 ? Release::kLast : Release::kDone;
+}
+
+// A release the common case did not take, the lock word held: the full
+// call, where the common case did not make it already.
+Release ReleaseAfterQuick(const PrivateHeapClass& cls, void* p) noexcept
+{
+    if (kQuickCallsAreFull && cls.m_rHeap && p)
+        return Release::kRefused;
+    return ReleaseLocked(cls, p);
+}
+
 } // namespace
 
-void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size, const void* tried) noexcept
+void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
+    // The heap's own slow path first (a new slab, a large block; where the
+    // common case made the full call, a second try, which does no harm).
+    const void* tried;
+    {
+        HeldLockWord lock(cls.m_rLock);
+        tried = cls.m_rHeap;
+        void* block = tried ? AllocateLocked(cls, size) : nullptr;
+        if (block)
+            return block;
+    }
     Poco::Mutex::ScopedLock guard(cls.m_rMutex);
     HeldLockWord lock(cls.m_rLock);
     if (!cls.m_rHeap && cls.m_rCount == 0)
@@ -81,9 +120,9 @@ void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size, const void* 
         cls.m_rHeap = heap;
         tried = nullptr;
     }
-    // A heap that came since the common case looked is asked; the one that
-    // refused the block is not asked again.
-    void* block = cls.m_rHeap && cls.m_rHeap != tried ? AllocateInPlace(cls, size) : nullptr;
+    // A heap that came since is asked; the one that refused is not asked
+    // again.
+    void* block = cls.m_rHeap && cls.m_rHeap != tried ? AllocateLocked(cls, size) : nullptr;
     if (block)
         return block;
     // No object: no heap.
@@ -93,6 +132,17 @@ void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size, const void* 
     if (empty)
         HeapDestroy(empty);
     return nullptr;
+}
+
+void ReleaseSlowly(const PrivateHeapClass& cls, void* p) noexcept
+{
+    Release result;
+    {
+        HeldLockWord lock(cls.m_rLock);
+        result = ReleaseAfterQuick(cls, p);
+    }
+    if (result != Release::kDone)
+        FinishRelease(cls, result);
 }
 
 void FinishRelease(const PrivateHeapClass& cls, Release result) noexcept
@@ -141,7 +191,12 @@ void ReleaseGroup(Group& group) noexcept
         Release result = Release::kDone;
         cls.m_rLock.Lock();
         while (i < group.m_iWaiting && result == Release::kDone)
-            result = ReleaseInPlace(cls, group.m_apBlocks[i++]);
+        {
+            void* p = group.m_apBlocks[i++];
+            result = ReleaseInPlace(cls, p);
+            if (result == Release::kRefused)
+                result = ReleaseAfterQuick(cls, p);
+        }
         cls.m_rLock.Unlock();
         if (result != Release::kDone)
             FinishRelease(cls, result);
@@ -171,7 +226,9 @@ void ReleaseAmongThreads(const PrivateHeapClass& cls, void* p) noexcept
     if (Defer(cls, p))
         return;
     cls.m_rLock.Lock();
-    const Release result = ReleaseInPlace(cls, p);
+    Release result = ReleaseInPlace(cls, p);
+    if (result == Release::kRefused)
+        result = ReleaseAfterQuick(cls, p);
     cls.m_rLock.Unlock();
     if (result != Release::kDone)
         FinishRelease(cls, result);

@@ -57,12 +57,31 @@ struct PrivateHeapClass
     PrivateHeapIndex m_eIndex;
 };
 
-// The slow paths, under the class mutex. AllocateSlowly creates the heap
-// when there is none and takes the block, or reports why there is none
-// (tried: the heap that just refused it, or null). FinishRelease writes the
-// message of a release that failed, or destroys the heap if its count is
-// still below 1 (see Release).
-void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size, const void* tried) noexcept;
+// The heap's own common cases, with the heap serialised by the caller:
+// our POSIX heap's inline parts of HeapAlloc and HeapFree (null or false
+// leaves the rest to the full call), or Windows' full calls.
+constexpr DWORD kAllocFlags = HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE;
+#if defined(_WIN32)
+constexpr bool kQuickCallsAreFull = true;
+inline void* QuickAllocate(void* heap, std::size_t size) noexcept
+{
+    return HeapAlloc(heap, kAllocFlags, size);
+}
+inline bool QuickFree(void* heap, void* p) noexcept
+{
+    return HeapFree(heap, HEAP_NO_SERIALIZE, p) != FALSE;
+}
+#else
+constexpr bool kQuickCallsAreFull = false;
+inline void* QuickAllocate(void* heap, std::size_t size) noexcept
+{
+    return velwin32::HeapAllocQuickly(heap, kAllocFlags, size);
+}
+inline bool QuickFree(void* heap, void* p) noexcept
+{
+    return velwin32::HeapFreeQuickly(heap, HEAP_NO_SERIALIZE, p);
+}
+#endif
 
 enum class Release
 {
@@ -71,36 +90,53 @@ enum class Release
     kNoHeap,  // no heap, or a null pointer: the release error
     kRefused  // the heap refused it: the free error
 };
+
+// The out-of-line parts. AllocateSlowly: the full allocation under the lock
+// word, then under the class mutex the creation of the heap, or the
+// message. ReleaseSlowly: the full release under the lock word, then what
+// FinishRelease does. FinishRelease, under the class mutex: the message of
+// a release that failed, or the heap destroyed if its count is still below
+// 1.
+void* AllocateSlowly(const PrivateHeapClass& cls, std::size_t size) noexcept;
+void ReleaseSlowly(const PrivateHeapClass& cls, void* p) noexcept;
 void FinishRelease(const PrivateHeapClass& cls, Release result) noexcept;
 
-// The calls on the heap, serialised: HeapAlloc and HeapFree (inline where
-// the heap is ours), with the count.
+// The common case of an allocation, where the size is most often kSize (the
+// heap's calls then work with a known size): a counted block, or null.
+template <std::size_t kSize>
 inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    void* block = HeapAlloc(cls.m_rHeap, HEAP_ZERO_MEMORY | HEAP_NO_SERIALIZE, size);
+    void* heap = cls.m_rHeap;
+    if (!heap)
+        return nullptr;
+    void* block = size == kSize ? QuickAllocate(heap, kSize) : QuickAllocate(heap, size);
     if (block)
         ++cls.m_rCount;
     return block;
 }
+
+// The common case of a release: given back and counted (kDone or kLast),
+// or kRefused where the full call must see to it.
 inline Release ReleaseInPlace(const PrivateHeapClass& cls, void* p) noexcept
 {
-    if (!cls.m_rHeap || !p)
-        return Release::kNoHeap;
-    if (!HeapFree(cls.m_rHeap, HEAP_NO_SERIALIZE, p))
+    void* heap = cls.m_rHeap;
+    if (!heap || !p || !QuickFree(heap, p))
         return Release::kRefused;
     return --cls.m_rCount < 1 ? Release::kLast : Release::kDone;
 }
 
-// An allocation with the heap serialised, where the size is most often
-// kSize (the calls then work with a known size); null, with the heap that
-// refused it in tried, when the slow path must see to it.
+// PrivateHeapAllocate while other threads run: under the lock word. Out
+// of line, so that the common case of one thread calls nothing.
 template <std::size_t kSize>
-inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size, const void*& tried) noexcept
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void* AllocateAmongThreads(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    tried = cls.m_rHeap;
-    if (!tried)
-        return nullptr;
-    return size == kSize ? AllocateInPlace(cls, kSize) : AllocateInPlace(cls, size);
+    cls.m_rLock.Lock();
+    void* block = AllocateInPlace<kSize>(cls, size);
+    cls.m_rLock.Unlock();
+    return block ? block : AllocateSlowly(cls, size);
 }
 
 // A zero-filled block of size bytes, or null (with the class's message).
@@ -110,19 +146,10 @@ inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size, cons
 template <std::size_t kSize>
 inline void* PrivateHeapAllocate(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    void* block;
-    const void* tried;
-    if (OnlyThread())
-    {
-        block = AllocateInPlace<kSize>(cls, size, tried);
-    }
-    else
-    {
-        cls.m_rLock.Lock();
-        block = AllocateInPlace<kSize>(cls, size, tried);
-        cls.m_rLock.Unlock();
-    }
-    return block ? block : AllocateSlowly(cls, size, tried);
+    if (!OnlyThread())
+        return AllocateAmongThreads<kSize>(cls, size);
+    void* block = AllocateInPlace<kSize>(cls, size);
+    return block ? block : AllocateSlowly(cls, size);
 }
 
 // PrivateHeapRelease while other threads run: p waits where a walk of this
@@ -138,8 +165,10 @@ inline void PrivateHeapRelease(const PrivateHeapClass& cls, void* p) noexcept
     if (!OnlyThread())
         return ReleaseAmongThreads(cls, p);
     const Release result = ReleaseInPlace(cls, p);
-    if (result != Release::kDone)
-        FinishRelease(cls, result);
+    if (result == Release::kRefused)
+        return ReleaseSlowly(cls, p);
+    if (result == Release::kLast)
+        return FinishRelease(cls, result);
 }
 
 // While one of these exists on a thread of a process that runs more than
