@@ -3,9 +3,89 @@
 #include <DebugStream/DebugStream.h>
 #include <win32/win32.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace velcore {
+
+#if defined(__GNUC__)
+__thread std::uintptr_t t_uThreadNumber
+#if defined(__ELF__)
+    __attribute__((tls_model("initial-exec")))
+#endif
+    = 0;
+#endif
+
+namespace {
+
+std::atomic<std::uintptr_t> g_uThreadsNumbered{0};
+
+// 1 when a thread can make the others pass a barrier, 2 when not, 0 until
+// known.
+std::atomic<int> g_iBarrierKnown{0};
+
+// Makes every thread of the process pass a full memory barrier. A process
+// that was forked may have to register again; the slow global kind needs no
+// registration. A lock word must not be used without it.
+void StopOthersReordering() noexcept
+{
+#if defined(_WIN32)
+    FlushProcessWriteBuffers();
+#elif defined(__linux__)
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
+        return;
+    std::abort();
+#endif
+}
+
+} // namespace
+
+#if defined(__GNUC__)
+std::uintptr_t NumberThisThread() noexcept
+{
+    t_uThreadNumber = g_uThreadsNumbered.fetch_add(1, std::memory_order_relaxed) + 1;
+    return t_uThreadNumber;
+}
+#else
+std::uintptr_t ThisThread() noexcept
+{
+    thread_local std::uintptr_t number = g_uThreadsNumbered.fetch_add(1, std::memory_order_relaxed) + 1;
+    return number;
+}
+#endif
+
+bool CanStopOthersReordering() noexcept
+{
+    int known = g_iBarrierKnown.load(std::memory_order_acquire);
+    if (known == 0)
+    {
+#if defined(_WIN32)
+        known = 1;
+#elif defined(__linux__)
+        // The process registers once for the fast kind of barrier; a kernel
+        // without it, or a filter that refuses the call, leaves the lock
+        // word to every thread.
+        known = syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 ? 1 : 2;
+#else
+        known = 2;
+#endif
+        g_iBarrierKnown.store(known, std::memory_order_release);
+    }
+    return known == 1;
+}
 
 void ClassLockWord::WaitAndLock() noexcept
 {
@@ -23,6 +103,33 @@ void ClassLockWord::WaitAndLock() noexcept
         if (!m_bLocked.exchange(true, std::memory_order_acquire))
             return;
     }
+}
+
+bool ClassLockWord::ClaimAndEnter() noexcept
+{
+    if (m_iShared.load(std::memory_order_relaxed) != kNotShared || !CanStopOthersReordering())
+        return false;
+    std::uintptr_t none = 0;
+    m_uOwner.compare_exchange_strong(none, ThisThread(), std::memory_order_relaxed);
+    return EnterAsOwner();
+}
+
+void ClassLockWord::Share() noexcept
+{
+    int state = kNotShared;
+    if (m_iShared.compare_exchange_strong(state, kSharing, std::memory_order_seq_cst))
+    {
+        // An owner, present or to come, either sees the mark or is seen
+        // inside.
+        if (CanStopOthersReordering())
+            StopOthersReordering();
+        while (m_bInside.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        m_iShared.store(kShared, std::memory_order_release);
+        return;
+    }
+    while (m_iShared.load(std::memory_order_acquire) != kShared)
+        std::this_thread::yield();
 }
 
 namespace {
@@ -189,7 +296,7 @@ void ReleaseGroup(Group& group) noexcept
     while (i < group.m_iWaiting)
     {
         Release result = Release::kDone;
-        cls.m_rLock.Lock();
+        const bool asOwner = cls.m_rLock.Enter();
         while (i < group.m_iWaiting && result == Release::kDone)
         {
             void* p = group.m_apBlocks[i++];
@@ -197,7 +304,7 @@ void ReleaseGroup(Group& group) noexcept
             if (result == Release::kRefused)
                 result = ReleaseAfterQuick(cls, p);
         }
-        cls.m_rLock.Unlock();
+        cls.m_rLock.Leave(asOwner);
         if (result != Release::kDone)
             FinishRelease(cls, result);
     }
@@ -221,15 +328,29 @@ bool Defer(const PrivateHeapClass& cls, void* p) noexcept
 
 } // namespace
 
-void ReleaseAmongThreads(const PrivateHeapClass& cls, void* p) noexcept
+void* AllocateUnderLock(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    if (Defer(cls, p))
-        return;
-    cls.m_rLock.Lock();
+    const bool asOwner = cls.m_rLock.ClaimAndEnter();
+    if (!asOwner)
+        cls.m_rLock.Lock();
+    void* block = cls.m_rHeap ? AllocateLocked(cls, size) : nullptr;
+    cls.m_rLock.Leave(asOwner);
+    return block ? block : AllocateSlowly(cls, size);
+}
+
+void ReleaseUnderLock(const PrivateHeapClass& cls, void* p) noexcept
+{
+    const bool asOwner = cls.m_rLock.ClaimAndEnter();
+    if (!asOwner)
+    {
+        if (Defer(cls, p))
+            return;
+        cls.m_rLock.Lock();
+    }
     Release result = ReleaseInPlace(cls, p);
     if (result == Release::kRefused)
         result = ReleaseAfterQuick(cls, p);
-    cls.m_rLock.Unlock();
+    cls.m_rLock.Leave(asOwner);
     if (result != Release::kDone)
         FinishRelease(cls, result);
 }

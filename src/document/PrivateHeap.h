@@ -6,8 +6,9 @@
 //
 // Locking. A class's lock word (ClassLockWord) guards its heap handle and
 // live count, and serialises every call on its heap. The common cases, a
-// block taken or given back in place, hold the lock word alone, and nothing
-// while the process runs one thread (OnlyThread). Everything else (creating
+// block taken or given back in place, hold the lock word alone, or nothing
+// while the process runs one thread (OnlyThread) or the caller owns the
+// class (see ClassLockWord). Everything else (creating
 // and destroying the heap, refusals and their messages, reading the count
 // for GetLiveCount) holds the class mutex throughout and the lock word
 // around each access to the heap and the count: so the holder of the class
@@ -125,46 +126,44 @@ inline Release ReleaseInPlace(const PrivateHeapClass& cls, void* p) noexcept
     return --cls.m_rCount < 1 ? Release::kLast : Release::kDone;
 }
 
-// PrivateHeapAllocate while other threads run: under the lock word. Out
-// of line, so that the common case of one thread calls nothing.
-template <std::size_t kSize>
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-void* AllocateAmongThreads(const PrivateHeapClass& cls, std::size_t size) noexcept
-{
-    cls.m_rLock.Lock();
-    void* block = AllocateInPlace<kSize>(cls, size);
-    cls.m_rLock.Unlock();
-    return block ? block : AllocateSlowly(cls, size);
-}
+// PrivateHeapAllocate while other threads run and the caller does not own
+// the class: as its new owner if it can be one, else under the lock word.
+void* AllocateUnderLock(const PrivateHeapClass& cls, std::size_t size) noexcept;
 
 // A zero-filled block of size bytes, or null (with the class's message).
 // A heap is never left without objects. Inline: the operator new of each
-// class reaches the heap's own common case without a call. kSize is the
-// size of the class's own objects.
+// class reaches the heap's own common case without a call, alone in the
+// process or as the class's owner. kSize is the size of the class's own
+// objects.
 template <std::size_t kSize>
 inline void* PrivateHeapAllocate(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    if (!OnlyThread())
-        return AllocateAmongThreads<kSize>(cls, size);
+    const bool asOwner = !OnlyThread();
+    if (asOwner && !cls.m_rLock.EnterAsOwner())
+        return AllocateUnderLock(cls, size);
     void* block = AllocateInPlace<kSize>(cls, size);
+    if (asOwner)
+        cls.m_rLock.LeaveAsOwner();
     return block ? block : AllocateSlowly(cls, size);
 }
 
-// PrivateHeapRelease while other threads run: p waits where a walk of this
-// thread gives its releases back in groups, else goes back under the lock
-// word.
-void ReleaseAmongThreads(const PrivateHeapClass& cls, void* p) noexcept;
+// PrivateHeapRelease while other threads run and the caller does not own
+// the class: as its new owner if it can be one; else p waits where a walk
+// of this thread gives its releases back in groups, or goes back under the
+// lock word.
+void ReleaseUnderLock(const PrivateHeapClass& cls, void* p) noexcept;
 
 // Gives p back. A null p, or a p the heap does not hold (a second release
 // among them), is reported and leaves the live count alone, so that a stray
 // delete can never make the heap go while objects still live in it.
 inline void PrivateHeapRelease(const PrivateHeapClass& cls, void* p) noexcept
 {
-    if (!OnlyThread())
-        return ReleaseAmongThreads(cls, p);
+    const bool asOwner = !OnlyThread();
+    if (asOwner && !cls.m_rLock.EnterAsOwner())
+        return ReleaseUnderLock(cls, p);
     const Release result = ReleaseInPlace(cls, p);
+    if (asOwner)
+        cls.m_rLock.LeaveAsOwner();
     if (result == Release::kRefused)
         return ReleaseSlowly(cls, p);
     if (result == Release::kLast)
