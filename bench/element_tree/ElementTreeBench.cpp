@@ -10,9 +10,9 @@
 // Repeated trees run in this process, rounds alternating the sides; each
 // first tree runs in a fresh child process, the sides again in turn, and
 // also gives the peak memory. Repeated trees again in a child process that
-// runs a second thread, as a host does (the process then locks what it
-// need not lock while it has one thread). Then RetrString on a typical
-// start tag.
+// runs a second thread, as a host does, and in one whose second thread has
+// used the classes' heaps as well (every call then takes their lock words).
+// Then RetrString on a typical start tag.
 //
 // --instructions=ours|mimalloc|jemalloc|glibc|arena builds one tree of that
 // side, then two more in CountedTrees, and exits: run it under callgrind
@@ -63,6 +63,9 @@ const char* const kJemalloc = "jemalloc, huge pages";
 const char* const kMalloc = "glibc malloc, huge pages";
 const char* const kArena = "bump arena (floor)";
 const char* const kKept = "private heaps kept alive";
+
+const char* const kThreaded = "tree, second thread alive";
+const char* const kShared = "tree, heaps shared with it";
 
 // glibc's allocator.
 struct Malloc
@@ -464,12 +467,14 @@ void FirstTrees(velbench::Comparisons& comparisons, const std::vector<Side>& sid
 }
 
 // Repeated trees in a child process that runs a second thread, as a host
-// does: glibc's malloc then locks its arena and the classes their locks.
-// The thread only waits; the sides (all but the floor) take turns in the
-// child.
-void TreesBesideAThread(velbench::Comparisons& comparisons, std::vector<Side> sides, int rounds)
+// does: glibc's malloc then locks its arena. The thread only waits; the
+// classes' heaps are then biased to the thread that builds the trees. With
+// shared, the second thread first makes and destroys a node of its own, so
+// that the heaps are shared and every call takes the classes' lock words.
+// The sides (all but the floor) take turns in the child.
+void TreesBesideAThread(velbench::Comparisons& comparisons, std::vector<Side> sides, int rounds, const char* name,
+                        bool shared)
 {
-    const char* const name = "tree, second thread alive";
     sides.erase(std::remove_if(sides.begin(), sides.end(),
                                [](const Side& side) { return std::strcmp(side.label, kArena) == 0; }),
                 sides.end());
@@ -481,7 +486,14 @@ void TreesBesideAThread(velbench::Comparisons& comparisons, std::vector<Side> si
     {
         close(fds[0]);
         std::promise<void> end;
-        std::thread waiter([&end] { end.get_future().wait(); });
+        std::promise<void> ready;
+        std::thread waiter([&end, &ready, shared] {
+            if (shared)
+                delete MakeNode<SgmlElement>();
+            ready.set_value();
+            end.get_future().wait();
+        });
+        ready.get_future().wait();
         const bool threaded = __libc_single_threaded == 0;
         bool written = write(fds[1], &threaded, sizeof threaded) == sizeof threaded;
         std::vector<double> times(sides.size());
@@ -589,35 +601,40 @@ int CountInstructions(const std::vector<Side>& sides, const std::string& name)
 }
 
 // The figures of one side in the table.
+// A median in ns a node, or "-" where the side did not run.
+std::string PerNode(const velbench::Comparisons& comparisons, const char* name, const char* label)
+{
+    const double ns = comparisons.Find(name, label).Median() / kNodes;
+    char text[16] = "-";
+    if (ns > 0)
+        std::snprintf(text, sizeof text, "%.1f", ns);
+    return text;
+}
+
 void PrintRow(const velbench::Comparisons& comparisons, const char* label, long resident, long allocator)
 {
-    const char* const threaded = "tree, second thread alive";
-    const double threadedNs = comparisons.Find(threaded, label).Median() / kNodes;
-    char threadedText[16] = "-"; // the floor runs in this process only
-    if (threadedNs > 0)
-        std::snprintf(threadedText, sizeof threadedText, "%.1f", threadedNs);
     char allocatorText[16] = "-";
     if (allocator >= 0)
         std::snprintf(allocatorText, sizeof allocatorText, "%.1f", allocator / 1024.0);
-    std::printf("%-26s %10.1f %10.1f %10s %16.1f %16s\n", label,
-                comparisons.Find("repeated tree", label).Median() / kNodes,
-                comparisons.Find("first tree", label).Median() / kNodes, threadedText, resident / 1024.0,
-                allocatorText);
+    std::printf("%-26s %10s %10s %10s %10s %16.1f %16s\n", label, PerNode(comparisons, "repeated tree", label).c_str(),
+                PerNode(comparisons, "first tree", label).c_str(), PerNode(comparisons, kThreaded, label).c_str(),
+                PerNode(comparisons, kShared, label).c_str(), resident / 1024.0, allocatorText);
 }
 
 // Ours over a side, each figure of the table.
 void PrintRatios(const velbench::Comparisons& comparisons, const char* label, long oursResident, long resident,
                  long oursAllocator, long allocator)
 {
-    const char* const threaded = "tree, second thread alive";
     const std::string name = std::string("ours / ") + label;
-    std::printf("%-26.26s %10.2f %10.2f %10.2f %16.2f %16.2f\n", name.c_str(),
+    std::printf("%-26.26s %10.2f %10.2f %10.2f %10.2f %16.2f %16.2f\n", name.c_str(),
                 velbench::Comparisons::Ratio(comparisons.Find("repeated tree", kOurs).Median(),
                                              comparisons.Find("repeated tree", label).Median()),
                 velbench::Comparisons::Ratio(comparisons.Find("first tree", kOurs).Median(),
                                              comparisons.Find("first tree", label).Median()),
-                velbench::Comparisons::Ratio(comparisons.Find(threaded, kOurs).Median(),
-                                             comparisons.Find(threaded, label).Median()),
+                velbench::Comparisons::Ratio(comparisons.Find(kThreaded, kOurs).Median(),
+                                             comparisons.Find(kThreaded, label).Median()),
+                velbench::Comparisons::Ratio(comparisons.Find(kShared, kOurs).Median(),
+                                             comparisons.Find(kShared, label).Median()),
                 velbench::Comparisons::Ratio(oursResident, resident),
                 velbench::Comparisons::Ratio(oursAllocator, allocator));
 }
@@ -643,7 +660,8 @@ int main(int argc, char** argv)
     velbench::Comparisons comparisons;
     std::vector<std::vector<long>> resident, allocator;
     FirstTrees(comparisons, sides, rounds, resident, allocator);
-    TreesBesideAThread(comparisons, sides, rounds);
+    TreesBesideAThread(comparisons, sides, rounds, kThreaded, false);
+    TreesBesideAThread(comparisons, sides, rounds, kShared, true);
 
     std::vector<velbench::Side> repeated;
     for (const Side& side : sides)
@@ -659,12 +677,12 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     comparisons.Run();
-    comparisons.PrintSummary({"first tree", "tree, second thread alive"});
+    comparisons.PrintSummary({"first tree", kThreaded, kShared});
 
     std::printf("\nTree of %ld SgmlElement nodes with markup, attribute and content strings, ns a node (median):\n",
                 kNodes);
-    std::printf("%-26s %10s %10s %10s %16s %16s\n", "", "repeated", "first", "threaded", "peak RSS (MiB)",
-                "allocator (MiB)");
+    std::printf("%-26s %10s %10s %10s %10s %16s %16s\n", "", "repeated", "first", "threaded", "shared",
+                "peak RSS (MiB)", "allocator (MiB)");
     for (std::size_t i = 0; i < sides.size(); ++i)
         PrintRow(comparisons, sides[i].label, MedianOf(resident[i]), MedianOf(allocator[i]));
     for (std::size_t i = 1; i + 1 < sides.size(); ++i) // not over the floor
