@@ -22,6 +22,14 @@
 
 #include <cstddef>
 
+// The common cases go into each class's operator new and delete whole,
+// whatever the compiler's estimate of their size.
+#if defined(__GNUC__)
+#define VELCORE_HEAP_INLINE inline __attribute__((always_inline))
+#else
+#define VELCORE_HEAP_INLINE inline
+#endif
+
 namespace velcore {
 
 // The texts a class writes to the default debug stream.
@@ -105,7 +113,7 @@ void FinishRelease(const PrivateHeapClass& cls, Release result) noexcept;
 // The common case of an allocation, where the size is most often kSize (the
 // heap's calls then work with a known size): a counted block, or null.
 template <std::size_t kSize>
-inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size) noexcept
+VELCORE_HEAP_INLINE void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
     void* heap = cls.m_rHeap;
     if (!heap)
@@ -118,7 +126,7 @@ inline void* AllocateInPlace(const PrivateHeapClass& cls, std::size_t size) noex
 
 // The common case of a release: given back and counted (kDone or kLast),
 // or kRefused where the full call must see to it.
-inline Release ReleaseInPlace(const PrivateHeapClass& cls, void* p) noexcept
+VELCORE_HEAP_INLINE Release ReleaseInPlace(const PrivateHeapClass& cls, void* p) noexcept
 {
     void* heap = cls.m_rHeap;
     if (!heap || !p || !QuickFree(heap, p))
@@ -136,14 +144,20 @@ void* AllocateUnderLock(const PrivateHeapClass& cls, std::size_t size) noexcept;
 // process or as the class's owner. kSize is the size of the class's own
 // objects.
 template <std::size_t kSize>
-inline void* PrivateHeapAllocate(const PrivateHeapClass& cls, std::size_t size) noexcept
+VELCORE_HEAP_INLINE void* PrivateHeapAllocate(const PrivateHeapClass& cls, std::size_t size) noexcept
 {
-    const bool asOwner = !OnlyThread();
-    if (asOwner && !cls.m_rLock.EnterAsOwner())
-        return AllocateUnderLock(cls, size);
-    void* block = AllocateInPlace<kSize>(cls, size);
-    if (asOwner)
+    void* block;
+    if (OnlyThread())
+    {
+        block = AllocateInPlace<kSize>(cls, size);
+    }
+    else
+    {
+        if (!cls.m_rLock.EnterAsOwner())
+            return AllocateUnderLock(cls, size);
+        block = AllocateInPlace<kSize>(cls, size);
         cls.m_rLock.LeaveAsOwner();
+    }
     return block ? block : AllocateSlowly(cls, size);
 }
 
@@ -156,14 +170,20 @@ void ReleaseUnderLock(const PrivateHeapClass& cls, void* p) noexcept;
 // Gives p back. A null p, or a p the heap does not hold (a second release
 // among them), is reported and leaves the live count alone, so that a stray
 // delete can never make the heap go while objects still live in it.
-inline void PrivateHeapRelease(const PrivateHeapClass& cls, void* p) noexcept
+VELCORE_HEAP_INLINE void PrivateHeapRelease(const PrivateHeapClass& cls, void* p) noexcept
 {
-    const bool asOwner = !OnlyThread();
-    if (asOwner && !cls.m_rLock.EnterAsOwner())
-        return ReleaseUnderLock(cls, p);
-    const Release result = ReleaseInPlace(cls, p);
-    if (asOwner)
+    Release result;
+    if (OnlyThread())
+    {
+        result = ReleaseInPlace(cls, p);
+    }
+    else
+    {
+        if (!cls.m_rLock.EnterAsOwner())
+            return ReleaseUnderLock(cls, p);
+        result = ReleaseInPlace(cls, p);
         cls.m_rLock.LeaveAsOwner();
+    }
     if (result == Release::kRefused)
         return ReleaseSlowly(cls, p);
     if (result == Release::kLast)
