@@ -5,16 +5,15 @@
 // and destroyed when the last object of the class is gone.
 //
 // Locking. A class's lock word (ClassLockWord) guards its heap handle and
-// live count, and serialises every call on its heap. The common cases, a
-// block taken or given back in place, hold the lock word alone, or nothing
-// while the process runs one thread (OnlyThread) or the caller owns the
-// class (see ClassLockWord). Everything else (creating
-// and destroying the heap, refusals and their messages, reading the count
-// for GetLiveCount) holds the class mutex throughout and the lock word
-// around each access to the heap and the count: so the holder of the class
-// mutex is alone with the heap whenever it looks. The class mutex is never
-// taken while the lock word is held, and no message is written under the
-// lock word. The four classes share no lock.
+// live count, and serialises every call on its heap: HeapAlloc and HeapFree
+// run under it, or under nothing while the process runs one thread
+// (OnlyThread) or the caller owns the class (see ClassLockWord). Creating
+// and destroying the heap, the messages, and reading the count for
+// GetLiveCount hold the class mutex throughout and the lock word around
+// each access to the heap and the count: so the holder of the class mutex
+// is alone with the heap whenever it looks. The class mutex is never taken
+// while the lock word is held, and no message is written under the lock
+// word. The four classes share no lock.
 #include "document/ClassLock.h"
 
 #include <Poco/Mutex.h>
@@ -190,13 +189,13 @@ VELCORE_HEAP_INLINE void PrivateHeapRelease(const PrivateHeapClass& cls, void* p
         return FinishRelease(cls, result);
 }
 
-// While one of these exists on a thread of a process that runs more than
-// one, that thread's releases wait and go back to their heaps in groups,
-// under one hold of the class's lock word a group; every waiting release is
-// done when it ends (a process of one thread takes no lock: its releases go
-// back at once). A walk that destroys many objects opens one (only the
-// outermost walk of a thread: see Active), so that its objects' destructors
-// still run one by one, in order, without any lock held.
+// While one of these exists on a thread, that thread's releases that would
+// take a class's lock word wait and go back to their heaps in groups, under
+// one hold of the lock word a group; every waiting release is done when it
+// ends (a process of one thread and a class's owner take no lock: their
+// releases go back at once). A walk that destroys many objects opens one
+// (only the outermost walk of a thread: see Active), so that its objects'
+// destructors still run one by one, in order, without any lock held.
 class DeferredReleases
 {
 public:
