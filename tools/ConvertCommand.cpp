@@ -86,7 +86,7 @@ class ConvertCommand : public ToolCommand
 public:
     const char* Name() const override { return "convert"; }
     const char* Summary() const override { return "convert a file of unknown single-byte encoding to UTF-8"; }
-    std::vector<std::string> Options() const override { return {"from", "output"}; }
+    std::vector<S_Form> Forms() const override { return {{"", 1, {"from", "output"}}}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -104,7 +104,6 @@ public:
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
         const std::string& file = Arg(args, 0, "FILE");
-        ExpectArgCount(args, 1);
         const bool forced = HasOption(options, "from");
         const Poco::TextEncoding* from = forced ? &SourceEncoding(options.at("from")) : nullptr;
         const std::string bytes = ReadFileOrStandardInput(file, MaxInput(options));

@@ -22,6 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -178,6 +181,72 @@ TEST(Tool, UsageErrorsAreOneLine)
     }
     EXPECT_NE(Tool({"crypt", "decrypt", "00", "--cipher", "x"}).m_sErr.find("'crypt' takes no --cipher option"),
               std::string::npos);
+}
+
+// The command line as the GNU tools read theirs: an option is one only as
+// the tool names it, and only where the command takes it; where a value may
+// stand, any other word that begins with - is that value.
+TEST(Tool, CommandLineTakesOptionsOnlyAsTheToolNamesThem)
+{
+    const struct
+    {
+        std::vector<std::string> m_vArgs;
+        const char* m_pErr;
+    } refused[] = {
+        {{"--bogus"}, "velcore: unknown option '--bogus' (see 'velcore --help')\n"},
+        {{"crypt", "encrypt", "a", "--bogus"}, "velcore: unknown option '--bogus' (see 'velcore crypt --help')\n"},
+        {{"crypt", "-q", "encrypt", "a"}, "velcore: unknown option '-q' (see 'velcore crypt --help')\n"},
+        // No abbreviation, no letters run together, no value joined to a letter.
+        {{"--verb", "crypt", "encrypt", "a"}, "velcore: unknown option '--verb' (see 'velcore --help')\n"},
+        {{"-vx", "crypt", "decrypt", "00"}, "velcore: unknown option '-vx' (see 'velcore --help')\n"},
+        {{"crypt", "encrypt", "a", "-s32"}, "velcore: unknown option '-s32' (see 'velcore crypt --help')\n"},
+        // An option of another form, or of another command, before or after.
+        {{"crypt", "encrypt", "a", "--hex"}, "velcore: 'crypt encrypt' takes no --hex option (see 'velcore crypt --help')\n"},
+        {{"-x", "crypt", "encrypt", "a"}, "velcore: 'crypt encrypt' takes no --hex option (see 'velcore crypt --help')\n"},
+        {{"crypt", "encrypt", "a", "-c", "x"}, "velcore: 'crypt' takes no --cipher option (see 'velcore crypt --help')\n"},
+        {{"crypt", "encrypt", "a", "--size"}, "velcore: --size needs a value (see 'velcore crypt --help')\n"},
+        {{"crypt", "decrypt", "00", "--hex=yes"}, "velcore: --hex takes no value (see 'velcore crypt --help')\n"},
+        {{"crypt", "encrypt", "a", "b"}, "velcore: unexpected argument 'b' (see 'velcore crypt --help')\n"},
+        // An option that the form takes stays an option.
+        {{"crypt", "decrypt", "-x"}, "velcore: missing HEX (see 'velcore crypt --help')\n"},
+    };
+    for (const auto& c : refused)
+    {
+        const CommandResult result = Tool(c.m_vArgs);
+        EXPECT_EQ(result.m_sErr, c.m_pErr);
+        EXPECT_EQ(result.m_iStatus, 2) << c.m_pErr;
+        EXPECT_EQ(result.m_sOut, "") << c.m_pErr;
+    }
+
+    // Texts that begin with -, with and without --, and option values
+    // after = or in the next word, whatever it begins with.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"crypt", "encrypt", "-x"},
+             {"crypt", "encrypt", "--cipher"},
+             {"crypt", "--", "encrypt", "-s"},
+             {"crypt", "encrypt", "--size=32", "-1"},
+             {"-s", "48", "crypt", "encrypt", "-"}})
+    {
+        const CommandResult sealed = Tool(args);
+        ASSERT_EQ(sealed.m_iStatus, 0) << args.back() << ": " << sealed.m_sErr;
+        EXPECT_EQ(Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, 32)}).m_sOut, args.back() + "\n");
+    }
+    EXPECT_EQ(Tool({"crypt", "encrypt", "--size=32", "-1"}).m_sOut.size(), 65u);
+    EXPECT_EQ(Tool({"-s", "48", "crypt", "encrypt", "-"}).m_sOut.size(), 97u);
+
+    velcore_test::TempDir dir;
+    const std::string file = dir.File("cfg.xml");
+    WriteFile(file, "<cfg><n>1</n><name>x</name></cfg>");
+    for (const std::string value : {"-dash", "-1", "--indent"})
+    {
+        CommandResult result = Tool({"xpath", "set", file, "/cfg/name", value});
+        EXPECT_EQ(result.m_iStatus, 0) << value << ": " << result.m_sErr;
+        EXPECT_EQ(Tool({"xpath", "get", file, "/cfg/name"}).m_sOut, value + "\n");
+    }
+    EXPECT_EQ(Tool({"xpath", "set", file, "/cfg/n", "-v", "-v"}).m_sErr,
+              "velcore: --verbose given twice (see 'velcore xpath --help')\n");
+    EXPECT_EQ(Tool({"xpath", "set", file, "/cfg/n", "--", "-v"}).m_iStatus, 0);
+    EXPECT_EQ(Tool({"xpath", "get", file, "/cfg/n"}).m_sOut, "-v\n");
 }
 
 // Each failure says what went wrong, without --verbose and in one line.
@@ -874,6 +943,124 @@ TEST(Tool, ProcFindsAProgramStartedThroughALinkByTheLinkName)
             result = Tool({"proc", "find", name});
             EXPECT_NE(("\n" + result.m_sOut).find("\n" + pid + "\n"), std::string::npos) << name << ": " << result.m_sOut;
         }
+    }
+}
+
+// The lines of proc list by process id: what follows the id. (Under Wine a
+// process that is being started may have no name yet.)
+std::map<std::string, std::string> ListedProcesses(const std::string& out)
+{
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t space = line.find(' ');
+        EXPECT_TRUE(space != std::string::npos && space > 0 && line.find_first_not_of("0123456789") == space)
+            << "not an id and a name: '" << line << "'";
+        if (space != std::string::npos)
+            listed[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return listed;
+}
+
+// Every process, with the names IsProcessRunning finds it by: its
+// executable's, and the one it was started by where that is another.
+TEST(Tool, ProcListShowsTheNamesTheLibraryFindsProcessesBy)
+{
+    const std::string testName = Poco::Path(ThisProgram()).getFileName();
+#if defined(_WIN32)
+    const CommandResult result = Tool({"proc", "list"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(ListedProcesses(result.m_sOut)[OwnId()], testName) << result.m_sOut;
+#else
+    velcore_test::TempDir dir;
+    const std::string link = dir.File("linked-" + OwnId());
+    Poco::File(velcore_test::ChildProgram()).linkTo(link);
+    velcore_test::ForeignProcess linked({link, "sleep", "-1"});
+    // A name that would break the line is escaped.
+    velcore_test::ForeignProcess twoLines({"two\nlines\t", "sleep", "-1"}, velcore_test::ChildProgram());
+    ASSERT_TRUE(linked.Started() && twoLines.Started());
+
+    // The shell's id is the tool's, which is left out as proc find leaves it.
+    const CommandResult result =
+        RunCommand("/bin/sh", {"-c", "echo $$; exec \"$0\" proc list", VELCORE_TOOL});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sErr, "");
+    const std::string toolId = result.m_sOut.substr(0, result.m_sOut.find('\n'));
+    std::map<std::string, std::string> listed = ListedProcesses(result.m_sOut.substr(toolId.size() + 1));
+    EXPECT_EQ(listed[OwnId()], testName);
+    EXPECT_EQ(listed[std::to_string(linked.Pid())], "vel_child (linked-" + OwnId() + ")");
+    EXPECT_EQ(listed[std::to_string(twoLines.Pid())], "vel_child (two\\nlines\\t)");
+    EXPECT_EQ(listed.count(toolId), 0u) << result.m_sOut;
+    // No kernel thread, as the process manager sees none.
+    if (velcore_test::ReadFile("/proc/2/comm") == "kthreadd\n")
+    {
+        EXPECT_EQ(listed.count("2"), 0u) << result.m_sOut;
+    }
+    // What the library matches, and so proc find too.
+    EXPECT_EQ(Tool({"proc", "find", "two\nlines\t", std::to_string(twoLines.Pid())}).m_sOut, "running\n");
+#endif
+}
+
+// The tool's exit status and first line of output, for a command that
+// leaves a program running: the program keeps the tool's standard streams,
+// so their pipes stay open until it ends, and only the line is read.
+CommandResult ToolLeavingAProgramRunning(const std::vector<std::string>& args)
+{
+    Poco::Pipe out, err;
+    Poco::ProcessHandle handle = Poco::Process::launch(VELCORE_TOOL, args, nullptr, &out, &err);
+    Poco::PipeInputStream stream(out);
+    CommandResult result;
+    if (std::getline(stream, result.m_sOut))
+    {
+        if (!result.m_sOut.empty() && result.m_sOut.back() == '\r') // a text stream on Windows
+            result.m_sOut.pop_back();
+        result.m_sOut += "\n";
+    }
+    result.m_iStatus = handle.wait();
+    return result;
+}
+
+// The process id of a program launched, the exit code only where the tool
+// waited for it, and the system's reason when it cannot be started.
+TEST(Tool, ProcLaunchPrintsWhatItKnows)
+{
+    const std::string child = "\"" + velcore_test::ChildProgram() + "\"";
+    CommandResult result = ToolLeavingAProgramRunning({"proc", "launch", child + " sleep 30000"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    ASSERT_EQ(result.m_sOut.rfind("pid=", 0), 0u) << result.m_sOut;
+    const std::string pid = result.m_sOut.substr(4, result.m_sOut.size() - 5);
+    EXPECT_EQ(result.m_sOut, "pid=" + pid + "\n");
+    EXPECT_EQ(Tool({"proc", "find", "vel_child" + std::string(velcore_test::EXECUTABLE_SUFFIX), pid}).m_sOut,
+              "running\n");
+    velcore_test::Terminate(static_cast<DWORD>(std::stoul(pid)));
+
+    // A wait that ran out: still running, 259.
+    result = ToolLeavingAProgramRunning({"proc", "launch", child + " sleep 30000", "--wait", "50"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    const std::size_t exit = result.m_sOut.find(" exit=259\n");
+    ASSERT_NE(exit, std::string::npos) << result.m_sOut;
+    velcore_test::Terminate(static_cast<DWORD>(std::stoul(result.m_sOut.substr(4, exit - 4))));
+
+    VELCORE_POSIX_ONLY("Windows' shell shows an \"Error\" box for a program it cannot start, and waits");
+    velcore_test::TempDir dir;
+    const struct
+    {
+        std::vector<std::string> m_vArgs;
+        std::string m_sErr;
+    } failures[] = {
+        {{"proc", "launch", "no-such-program-" + OwnId()},
+         "velcore: cannot launch 'no-such-program-" + OwnId() + "': The system cannot find the file specified\n"},
+        {{"proc", "launch", child + " exit 0", "--workdir", dir.File("none")},
+         "velcore: cannot launch '" + child + " exit 0': The directory name is invalid (through the shell: The "
+         "system cannot find the path specified)\n"},
+    };
+    for (const auto& failure : failures)
+    {
+        result = Tool(failure.m_vArgs);
+        EXPECT_EQ(result.m_sErr, failure.m_sErr);
+        EXPECT_EQ(result.m_iStatus, 1);
+        EXPECT_EQ(result.m_sOut, "");
     }
 }
 
