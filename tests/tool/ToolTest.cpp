@@ -845,6 +845,8 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
 
 TEST(Tool, ConvertWritesUtf8)
 {
+    const char* const kGuessed =
+        "FILE read as windows-1252, the encoding guessed; --from chooses another: ascii windows-1250 windows-1251";
     struct S_Case
     {
         std::string m_sBytes;
@@ -853,14 +855,22 @@ TEST(Tool, ConvertWritesUtf8)
         int m_iStatus;
         const char* m_pErr; // a part of standard error, or null for none
     } const cases[] = {
-        {"caf\xE9 na\xEFve", {}, "caf\xC3\xA9 na\xC3\xAFve", 0, nullptr},
+        // Without --from, text beyond ASCII is guessed, and standard error
+        // names the guess: Windows-1250 and Windows-1251 text reads as
+        // Windows-1252 too.
+        {"caf\xE9 na\xEFve", {}, "caf\xC3\xA9 na\xC3\xAFve", 0, kGuessed},
+        {"\xE8\xE1", {}, "\xC3\xA8\xC3\xA1", 0, kGuessed},
+        {"plain", {}, "plain", 0, nullptr},
         {"caf\xC3\xA9 \xE2\x82\xAC", {}, "caf\xC3\xA9 \xE2\x82\xAC", 0, "UTF-8 already: written unchanged"},
-        {"a\x81z", {}, "a?z", 1, "no character"}, // undefined in Windows-1252: no control character
+        // Undefined in Windows-1252: no control character.
+        {"a\x81z", {}, "a?z", 1,
+         "some bytes of FILE have no character in windows-1252, the encoding guessed; each is written as '?'; --from "
+         "chooses another: ascii windows-1250 windows-1251"},
         {"\xE8", {"--from", "windows-1250"}, "\xC4\x8D", 0, nullptr},
         {"caf\xC3\xA9", {"--from", "CP1252"}, "caf\xC3\x83\xC2\xA9", 0, nullptr}, // forced, even on UTF-8
         {"\x98", {"--from", "windows-1251"}, "?", 1, "no character in windows-1251"},
         {"\xE9", {"--from", "ascii"}, "?", 1, "no character in ascii"},
-        {"caf\xE9\r\nend\n", {}, "caf\xC3\xA9\r\nend\n", 0, nullptr}, // line ends pass unchanged, on Windows too
+        {"caf\xE9\r\nend\n", {}, "caf\xC3\xA9\r\nend\n", 0, kGuessed}, // line ends pass unchanged, on Windows too
     };
     for (const S_Case& c : cases)
     {
@@ -870,8 +880,12 @@ TEST(Tool, ConvertWritesUtf8)
         const CommandResult result = ToolBytes(args);
         EXPECT_EQ(result.m_sOut, c.m_sOut) << c.m_sBytes;
         EXPECT_EQ(result.m_iStatus, c.m_iStatus) << c.m_sBytes << result.m_sErr;
+        std::string err = c.m_pErr ? c.m_pErr : "";
+        const std::size_t name = err.find("FILE");
+        if (name != std::string::npos)
+            err.replace(name, 4, args[1]);
         if (c.m_pErr)
-            EXPECT_NE(result.m_sErr.find(c.m_pErr), std::string::npos) << result.m_sErr;
+            EXPECT_NE(result.m_sErr.find(err), std::string::npos) << result.m_sErr;
         else
             EXPECT_EQ(result.m_sErr, "") << c.m_sBytes;
     }
