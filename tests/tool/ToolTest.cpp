@@ -130,8 +130,29 @@ TEST(Tool, EveryCommandHasHelp)
 }
 
 #if defined(VELCORE_MAN_PAGE)
-// The manual page renders without a warning and holds every help text of
-// the tool, each line in its order.
+// The variables that the tool's and the library's sources read with getenv.
+std::set<std::string> VariablesReadInTheSources()
+{
+    std::set<std::string> variables;
+    const std::regex read("getenv\\(\"([A-Za-z0-9_]+)\"\\)");
+    for (const char* folder : {"tools", "src", "platform"})
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(VELCORE_SOURCE_DIR) / folder))
+        {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".h")
+                continue;
+            const std::string text = ReadFile(entry.path().string());
+            for (std::sregex_iterator it(text.begin(), text.end(), read), last; it != last; ++it)
+                variables.insert((*it)[1]);
+        }
+    return variables;
+}
+
+// The manual page renders without a warning, has the sections of a GNU
+// tool's page in their order, and holds every help text of the tool, each
+// line in its order; its ENVIRONMENT names every variable that the tool,
+// or a library for it, reads.
 TEST(Tool, ManualPageHoldsEveryHelpText)
 {
     VELCORE_POSIX_ONLY("groff is a Linux program; the Linux build checks the same page");
@@ -141,17 +162,40 @@ TEST(Tool, ManualPageHoldsEveryHelpText)
     const CommandResult page = RunCommand("groff", {"-man", "-Tutf8", "-P-cbou", "-rLL=200n", VELCORE_MAN_PAGE});
     ASSERT_EQ(page.m_iStatus, 0) << page.m_sErr;
 
+    const std::vector<std::string> sections = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "COMMANDS", "OPTIONS",
+                                               "EXIT STATUS", "ENVIRONMENT", "FILES",       "EXAMPLES", "SEE ALSO"};
+    std::map<std::string, std::size_t> at;
+    std::size_t position = 0;
+    for (const std::string& section : sections)
+    {
+        position = page.m_sOut.find("\n" + section + "\n", position);
+        ASSERT_NE(position, std::string::npos) << section << " missing or out of order:\n" << page.m_sOut;
+        at[section] = position;
+    }
+
+    // The general help's parts go to the sections, in its order: its usage
+    // line is the synopsis, its headings are the sections' own. The
+    // commands' helps follow in COMMANDS.
     std::vector<std::vector<std::string>> helps{{"--help"}};
     for (const char* command : {"xpath", "crypt", "cipher", "convert", "proc", "windows"})
         helps.push_back({command, "--help"});
-    std::size_t position = 0;
+    position = 0;
     for (const auto& args : helps)
     {
+        if (args[0] == "xpath")
+            position = at["COMMANDS"];
         std::istringstream help(Tool(args).m_sOut);
         std::string line;
         while (std::getline(help, line))
         {
             line.erase(0, line.find_first_not_of(' '));
+            if (args.size() == 1)
+            {
+                if (line == "commands:" || line == "exit status:" || line == "environment:")
+                    continue;
+                if (line.rfind("usage: ", 0) == 0)
+                    line.erase(0, 7);
+            }
             if (line.empty())
                 continue;
             const std::size_t found = page.m_sOut.find(line, position);
@@ -159,6 +203,15 @@ TEST(Tool, ManualPageHoldsEveryHelpText)
             position = found + line.size();
         }
     }
+    EXPECT_LT(position, at["OPTIONS"]) << "the commands' helps are in COMMANDS";
+
+    // Those that Poco and Xlib read for the tool, and those of the sources.
+    std::set<std::string> variables = VariablesReadInTheSources();
+    ASSERT_TRUE(variables.count("VELCORE_PASSPHRASE"));
+    variables.insert({"TMPDIR", "XAUTHORITY"});
+    const std::string environment = page.m_sOut.substr(at["ENVIRONMENT"], at["FILES"] - at["ENVIRONMENT"]);
+    for (const std::string& variable : variables)
+        EXPECT_NE(environment.find(variable), std::string::npos) << variable << " is not in ENVIRONMENT";
 }
 #endif
 
