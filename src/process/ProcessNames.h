@@ -19,6 +19,7 @@ public:
     explicit ProcessNames(const PROCESSENTRY32W& entry);
 
     const char* Executable() const { return m_sExecutable.c_str(); }
+    const char* StartName() const { return m_sStartName.c_str(); }
     // Whether name is either of them, compared without regard to case.
     bool Is(const char* name) const;
 

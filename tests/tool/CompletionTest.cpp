@@ -174,6 +174,11 @@ TEST(ToolCompletion, OffersFilesFoldersAndNothingWhereTheyAreNotTaken)
         {{"velcore", "--max-input", "1M", "x"}, {"xpath"}},
         {{"velcore", "-v", "crypt", ""}, {"decrypt", "encrypt"}},
         {{"velcore", "-m", "1M", "crypt", "decrypt", "--h"}, {"--help", "--hex"}},
+        // A word that begins with - and names no option is an argument, as
+        // the tool takes it: convert has its FILE.
+        {{"velcore", "convert", "-", ""}, {}},
+        {{"velcore", "convert", "-weird.txt", ""}, {}},
+        {{"velcore", "convert", "--output", "=", "out.txt", "c"}, {"config.xml"}},
         // After -- every word is an argument.
         {{"velcore", "crypt", "encrypt", "--", "-"}, {}},
         {{"velcore", "convert", "--", "c"}, {"config.xml"}},
