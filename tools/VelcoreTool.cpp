@@ -60,6 +60,9 @@ const char* EnvironmentHelp()
            "  VELCORE_BLOWFISH_PORTABLE\n"
            "                        crypt: when set, the portable Blowfish code instead of\n"
            "                        the one for this processor (a switch for tests)\n"
+           "  VELCORE_BLOWFISH_SCALAR\n"
+           "                        crypt: when set, the scalar Blowfish rounds even where\n"
+           "                        the processor has the vector ones (a switch for tests)\n"
 #if !defined(_WIN32)
            "  VELWIN32_NO_PIDFD     proc: when set, processes are told apart without pidfds\n"
            "                        (a switch for tests)\n"
