@@ -233,6 +233,34 @@ TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDo
     bool visible = false;
     EXPECT_TRUE(m_manager.IsWindowVisible("LEGACY", path, "16bits", "Legacy", visible));
     EXPECT_TRUE(visible);
+    // Its 16-bit tasks: none here, whatever the width. A 32-bit process
+    // resolves the system's VDMEnumTaskWOWEx and asks it (on Windows); Wine
+    // exports the name but implements none of it, so the library does not
+    // call it there; a 64-bit process has no 16-bit tasks to ask for.
+    const std::vector<std::string> texts = log->Texts();
+    const auto anyStartsWith = [&](const std::string& prefix) {
+        for (const std::string& text : texts)
+            if (text.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(anyStartsWith("Check16BitsProcesses(module= "));
+    const std::string notAvailable = "VDMEnumTaskWOWEx is not available";
+    const std::string notUnderWine = "VDMEnumTaskWOWEx is not implemented under Wine: no 16-bit tasks are enumerated.\n";
+#if defined(_WIN64)
+    EXPECT_TRUE(log->Contains(notAvailable + " in a 64-bit process: no 16-bit tasks are enumerated.\n"));
+#elif defined(_WIN32)
+    HMODULE vdmdbg = LoadLibraryExW(L"vdmdbg.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_NE(vdmdbg, nullptr);
+    EXPECT_NE(GetProcAddress(vdmdbg, "VDMEnumTaskWOWEx"), nullptr) << "a 32-bit process finds the entry";
+    FreeLibrary(vdmdbg);
+    EXPECT_FALSE(anyStartsWith(notAvailable));
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    EXPECT_EQ(log->Contains(notUnderWine), underWine);
+#else
+    EXPECT_FALSE(anyStartsWith(notAvailable));
+    EXPECT_FALSE(log->Contains(notUnderWine));
+#endif
     bool shown = true;
     m_manager.ShowRunningWindow("LEGACY", path, "16bits", "Legacy", shown);
     EXPECT_TRUE(ForegroundBecomes(windows[0]));
