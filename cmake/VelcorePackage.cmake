@@ -22,7 +22,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Core class library of a workshop vehicle-diagnostics application")
 set(CPACK_PACKAGE_FILE_NAME "velcore-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-# Each zip unpacks into one folder named after it.
+# Each zip unpacks into one folder, velcore-VERSION-<width>: the debug zip
+# unpacked over the package puts each .debug file beside its binary.
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL Unspecified debug)
 set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}")

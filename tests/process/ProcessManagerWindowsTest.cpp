@@ -8,6 +8,11 @@
 #include <VelCtxt/C_Application.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace velcore_test;
 
@@ -194,6 +199,39 @@ TEST_F(ProcessManagerWindows, ShowModeOneBringsTheLaunchedWindowForward)
             first = window;
     ASSERT_NE(first, nullptr) << "WaitForInputIdle waited for the windows";
     EXPECT_TRUE(ForegroundBecomes(first)) << "ShowRunningWindow raised it, in front of " << TextOf(GetForegroundWindow());
+}
+
+// With a display, a shell that may show an error box would show one for a
+// program it cannot start and block until someone closes it; a host that
+// nobody watches would wait for ever. The launch must fail at once.
+TEST_F(ProcessManagerWindows, ALaunchThatCannotStartFailsAtOnceWithADisplay)
+{
+    struct S_Outcome
+    {
+        std::mutex m_mutex;
+        std::condition_variable m_done;
+        bool m_bReturned = false;
+        int m_iExitCode = 0;
+    };
+    // Shared with the launching thread, which is left behind if it blocks.
+    auto outcome = std::make_shared<S_Outcome>();
+    const auto started = std::chrono::steady_clock::now();
+    std::thread([outcome] {
+        C_ProcessManager manager;
+        C_Application application;
+        application.m_sName = "velcore_no_such_program_x";
+        int exitCode = 0;
+        manager.LaunchApplication("velcore_no_such_program_x", application, 1000, exitCode);
+        std::lock_guard<std::mutex> lock(outcome->m_mutex);
+        outcome->m_bReturned = true;
+        outcome->m_iExitCode = exitCode;
+        outcome->m_done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(outcome->m_mutex);
+    ASSERT_TRUE(outcome->m_done.wait_for(lock, std::chrono::seconds(10), [&] { return outcome->m_bReturned; }))
+        << "the launch still blocks after 10 s (an error box?)";
+    EXPECT_EQ(outcome->m_iExitCode, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDosMachine)
