@@ -145,6 +145,30 @@ BOOL FreeLibrary(HMODULE hLibModule)
     return TRUE;
 }
 
+namespace {
+
+thread_local DWORD t_errorMode = 0;
+
+} // namespace
+
+DWORD GetThreadErrorMode()
+{
+    return t_errorMode;
+}
+
+BOOL SetThreadErrorMode(DWORD dwNewMode, LPDWORD lpOldMode)
+{
+    if (dwNewMode & ~(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lpOldMode)
+        *lpOldMode = t_errorMode;
+    t_errorMode = dwNewMode;
+    return TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // Mutexes
 // ---------------------------------------------------------------------------

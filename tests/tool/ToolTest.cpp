@@ -869,16 +869,19 @@ TEST(Tool, ParallelXPathSetsKeepEveryChange)
 // The output is replaced whole or left as it was; a link is written through.
 TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
 {
-    VELCORE_POSIX_ONLY("the full disk is made with the shell's file-size limit, and symbolic links need a "
-                       "privilege on Windows");
-#if !defined(_WIN32)
     Poco::TemporaryFile folder;
     folder.createDirectories();
-    const std::string in = folder.path() + "/in.txt";
-    const std::string out = folder.path() + "/out.txt";
+    const std::string in = Poco::Path(folder.path(), "in.txt").toString();
+    const std::string out = Poco::Path(folder.path(), "out.txt").toString();
     std::ofstream(in, std::ios::binary) << std::string(8192, 'a') << "caf\xE9";
     std::ofstream(out, std::ios::binary) << "previous output";
-
+    const std::string converted = std::string(8192, 'a') + "caf\xC3\xA9";
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        Poco::File(folder.path()).list(names);
+        return names.size();
+    };
+#if !defined(_WIN32)
     // A disk that fills up: files of at most one block of 1 KiB (or 512
     // bytes, as the shell counts).
     const CommandResult full = RunCommand(
@@ -889,10 +892,28 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
     ASSERT_EQ(symlink("out.txt", (folder.path() + "/link.txt").c_str()), 0);
     const CommandResult done = Tool({"convert", in, "--output", folder.path() + "/link.txt"});
     EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
-    EXPECT_EQ(ReadFile(out), std::string(8192, 'a') + "caf\xC3\xA9");
-    std::vector<std::string> names;
-    Poco::File(folder.path()).list(names);
-    EXPECT_EQ(names.size(), 3u) << "no temporary left";
+    EXPECT_EQ(ReadFile(out), converted);
+    EXPECT_EQ(entries(), 3u) << "no temporary left";
+#else
+    // Windows (no file-size limit to fill a disk with, and symbolic links
+    // need a privilege): a target that another program holds open without
+    // sharing cannot be replaced, and stays whole; a read-only one is
+    // replaced whole and stays read-only.
+    HANDLE holder = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const CommandResult held = Tool({"convert", in, "--output", out});
+    CloseHandle(holder);
+    ExpectOneErrorLine(held);
+    EXPECT_EQ(ReadFile(out), "previous output");
+    EXPECT_EQ(entries(), 2u) << "no temporary left";
+
+    ASSERT_TRUE(SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_READONLY));
+    const CommandResult done = Tool({"convert", in, "--output", out});
+    EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
+    EXPECT_EQ(ReadFile(out), converted);
+    EXPECT_NE(GetFileAttributesA(out.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(entries(), 2u) << "no temporary left";
+    SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
 }
 
