@@ -897,8 +897,9 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
 #else
     // Windows (no file-size limit to fill a disk with, and symbolic links
     // need a privilege): a target that another program holds open without
-    // sharing cannot be replaced, and stays whole; a read-only one is
-    // replaced whole and stays read-only.
+    // sharing cannot be replaced, and stays whole; a read-only one, which
+    // the user may not write, is not written either; once writable it is
+    // replaced whole.
     HANDLE holder = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     const CommandResult held = Tool({"convert", in, "--output", out});
@@ -908,12 +909,17 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(entries(), 2u) << "no temporary left";
 
     ASSERT_TRUE(SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_READONLY));
+    const CommandResult refused = Tool({"convert", in, "--output", out});
+    ExpectOneErrorLine(refused);
+    EXPECT_EQ(ReadFile(out), "previous output");
+    EXPECT_NE(GetFileAttributesA(out.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(entries(), 2u) << "no temporary left";
+
+    ASSERT_TRUE(SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_NORMAL));
     const CommandResult done = Tool({"convert", in, "--output", out});
     EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
     EXPECT_EQ(ReadFile(out), converted);
-    EXPECT_NE(GetFileAttributesA(out.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(entries(), 2u) << "no temporary left";
-    SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
 }
 
