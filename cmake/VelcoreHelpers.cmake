@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Shared build helpers. Each area adds its own targets through these, so that
 # areas never edit one another's CMake files.
 

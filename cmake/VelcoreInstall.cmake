@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Installs the library, the platform stand-ins, their headers, a CMake
 # package (find_package(velcore CONFIG) -> velcore::velcore, velcore::platform)
 # and a pkg-config file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # The Windows packages, made by CPack from the install (cpack, or the
 # target "package", in a mingw build folder):
 #   velcore-VERSION-win64.zip / velcore-VERSION-win32.zip   the tool, the
@@ -21,6 +22,9 @@ set(CPACK_PACKAGE_VENDOR velcore)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Core class library of a workshop vehicle-diagnostics application")
 set(CPACK_PACKAGE_FILE_NAME "velcore-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+# The package carries its licence beside what it installs.
+install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velcore)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 # Each zip unpacks into one folder, velcore-VERSION-<width>: the debug zip
 # unpacked over the package puts each .debug file beside its binary.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Runs the Windows programs of a cross build under Wine: a wrapper script in
 # the build folder becomes CMAKE_CROSSCOMPILING_EMULATOR, so ctest (and test
 # discovery) start every test executable through it. The build has a Wine

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # The part of the mingw-w64 toolchain files that both widths share; the file
 # of a width (mingw-w64-x86_64.cmake, mingw-w64-i686.cmake) sets
 # CMAKE_SYSTEM_PROCESSOR, VELCORE_MINGW_TRIPLE and VELCORE_MINGW_DEPS_ENV,

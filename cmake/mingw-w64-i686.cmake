@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Cross-builds for 32-bit Windows (i686, the width of the original DLL) with
 # mingw-w64. The dependencies are looked up in VELCORE_MINGW_DEPS
 # (scripts/mingw-deps --arch i686 prints the folder; the preset mingw32

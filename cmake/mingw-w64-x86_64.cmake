@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Cross-builds for 64-bit Windows (x86-64) with mingw-w64. The dependencies
 # are looked up in VELCORE_MINGW_DEPS (scripts/mingw-deps --arch x86_64
 # prints the folder; the preset mingw takes it from the environment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
 // never comes from the arguments (they are visible to every user).
 #include "Commands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The tool's command line, parsed as the GNU tools parse theirs, with the
 // command's forms (ToolCommand::Forms) telling where a value may stand:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
 #include "StandardStreams.h"

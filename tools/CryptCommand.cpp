@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore crypt encrypt|decrypt: short texts under the library's fixed key.
 #include "Commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // While it lives, keeps the text of the lines logged to the root logger
 // (the library's default debug stream), so that a command can name the

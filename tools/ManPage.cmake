@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: writes the manual page OUTPUT from TEMPLATE and the help texts
 # that the tool TOOL prints, so that page and help never differ.
 #   cmake -DTOOL=... -DTEMPLATE=... -DOUTPUT=... -DVERSION=... -DDATADIR=... -P ManPage.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A text of the system (a window title, a process name) as part of one line
 // of the tool's output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore proc find|list|launch: processes through the process manager.
 #include "Commands.h"
 #include "LastLogLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // One command of the tool ("xpath", "crypt", ...): its help text and what it
 // does with its arguments.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The options of the tool: their names, the value they take and their help.
 #include <string>

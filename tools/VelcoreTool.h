@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The velcore command-line tool: its first argument names a command; every
 // command has --help.

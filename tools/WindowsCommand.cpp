@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore windows list: the top-level windows of the display.
 #include "Commands.h"
 #include "DisplayCheck.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore xpath get|list|count|eval|set|dump: a configuration file by XPath.
 #include "Commands.h"
 #include "FileLock.h"

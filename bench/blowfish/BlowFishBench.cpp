@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // CBlowFish against other Blowfish implementations in the same run, on the
 // same data, with the outputs checked equal first: OpenSSL always,
 // libgcrypt and Crypto++ where the build found them (BlowFishPeer.h).

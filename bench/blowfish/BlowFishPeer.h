@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The cases of the Blowfish benchmark and the interface of the other
 // implementations measured beside ours.

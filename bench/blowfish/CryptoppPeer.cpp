@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Crypto++'s Blowfish through its mode objects (ECB_Mode, CBC_Mode,
 // CFB_Mode with the block as feedback), keyed beforehand; each message one
 // ProcessData call in place, after Resynchronize in the chained modes.

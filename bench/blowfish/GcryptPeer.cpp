@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // libgcrypt's Blowfish through its cipher handles, a handle of the case's
 // mode opened and keyed beforehand; each message one gcry_cipher_encrypt or
 // gcry_cipher_decrypt call in place, after gcry_cipher_setiv in the chained

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // OpenSSL's Blowfish: ECB through BF_encrypt and BF_decrypt called per
 // block (the block function itself, with the same inlined big-endian loads
 // and stores as ours; BF_ecb_encrypt adds a call and copies a block), CBC

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // C_FileConfig reads against libxml2 answering the same XPath on the same
 // configuration (a few thousand nodes), in the same run, the outputs
 // checked equal first. Two anchors:

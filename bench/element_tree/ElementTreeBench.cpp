@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Builds and destroys a tree of one million SgmlElement nodes, each with its
 // markup, attribute and content strings:
 // - on the classes' private heaps (ours);

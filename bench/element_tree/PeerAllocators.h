@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The general-purpose allocators that the element-tree benchmark measures
 // beside the private heaps, each through its fastest call for small blocks:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/C_NextMove.h>
 #include <velcore/C_Tag.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <VelCtxt/C_BufferModel.h>
 #include <VelCtxt/C_TextBufferModel.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Private heaps: blocks of many sizes from memory that the heap takes from
 // the system in chunks and gives back all at once when it is destroyed.

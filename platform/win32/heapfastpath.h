@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Part of heap.h (the POSIX Windows layer): the layout of a private heap
 // and the common cases of HeapAlloc and HeapFree, inline so that a caller

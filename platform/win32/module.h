@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Dynamic library loading and named mutexes.
 #include <win32/types.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Processes and handles, waits and exit codes, toolhelp snapshots, shell
 // execution and 16-bit task enumeration.

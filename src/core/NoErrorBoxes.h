@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: while one lives, the calling thread's loads and file opens that
 // fail report their error instead of showing an error box (a missing

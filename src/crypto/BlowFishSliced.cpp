@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "crypto/BlowFishSliced.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Blowfish on 64 blocks at once, byte-sliced, for x86-64 processors with
 // AVX-512 (F, BW and VBMI). CBlowFish uses these for the modes whose blocks

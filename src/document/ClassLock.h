@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: what serialises the calls on the private heap of a class.
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "document/ElementTree.h"
 #include "document/ElementSharing.h"
 #include "document/PrivateHeap.h"

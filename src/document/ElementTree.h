@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the tree operations that both element families share.
 #include <velcore/Element.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the class-wide private heaps of the element and string classes.
 // Each class keeps a heap handle, a live count and a mutex, and routes its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A library for the loader tests: two exported entry points, and the error
 // mode of the thread that loaded it, as it was during the load.
 #include <win32/win32.h>

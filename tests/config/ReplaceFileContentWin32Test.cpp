@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The Windows half of the safe replace and of the tool's file lock, on real
 // files in a fresh folder (run under Wine on Linux).
 #include "FileLock.h"

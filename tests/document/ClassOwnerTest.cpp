@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The only test of its executable: the classes' heaps must not have been
 // used by two threads before it.
 #include "ElementFamilies.h"

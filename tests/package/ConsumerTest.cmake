@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: install, build the consumer with CMake and with pkg-config,
 # run both.
 file(REMOVE_RECURSE "${WORK_DIR}")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: build the Debian packages with scripts/package (which also
 # checks them with lintian), unpack them into a scratch root, check what each
 # package holds, build the consumer against the root with CMake and with

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode, Windows builds: makes the packages with CPack, unpacks the
 # main zip into a scratch folder and uses it as a person who was handed it
 # would: the tool runs from its bin folder in a fresh Wine prefix with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The process manager's window searches and foreground handling on a real
 // X server (Xvfb) without a window manager.
 #include "ProcessTestSupport.h"

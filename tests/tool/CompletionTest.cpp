@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The tool's bash completion (tools/velcore.bash-completion), run by a real
 // bash: what it offers is compared with what the tool's own help says it
 // takes, so that a command, form or option added to the tool and not to the

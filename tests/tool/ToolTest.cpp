@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The command-line tool, run as a process for each command.
 #include "process/ProcessTestSupport.h"
 #include "support/CommandRunner.h"
