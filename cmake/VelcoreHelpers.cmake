@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Shared build helpers. Each area adds its own targets through these, so that
 # areas never edit one another's CMake files.
 
@@ -108,4 +109,42 @@ function(velcore_bind_locally target)
     target_compile_options(${target} PRIVATE -fno-semantic-interposition -fno-plt)
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic-functions)
   endif()
+endfunction()
+
+# velcore_windows_binary(<target> <description>): on Windows, gives a DLL or
+# program of the package its version resource (product "velcore", file and
+# product version from velcore/Version.h) and, when it is built with debug
+# information, moves that information into <file>.debug beside it (found by
+# a debugger through the debug link left in the binary), installed as the
+# component "debug" (the package "velcore-VERSION-<width>-debug.zip").
+function(velcore_windows_binary target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set(VELCORE_RC_FILETYPE VFT_APP)
+  else()
+    set(VELCORE_RC_FILETYPE VFT_DLL)
+  endif()
+  set(VELCORE_RC_DESCRIPTION "${description}")
+  set(VELCORE_RC_INTERNAL_NAME "${target}")
+  set(VELCORE_RC_FILE_NAME "$<TARGET_FILE_NAME:${target}>")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc.in" @ONLY)
+  # The file name is known at generation time only.
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc"
+    INPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc.in")
+  target_sources(${target} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc")
+
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  if(NOT CMAKE_OBJCOPY OR NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}" MATCHES "(^| )-g")
+    return()
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-debug "--add-gnu-debuglink=$<TARGET_FILE:${target}>.debug"
+      "$<TARGET_FILE:${target}>"
+    COMMENT "Debug information of ${target} into $<TARGET_FILE_NAME:${target}>.debug"
+    VERBATIM)
+  install(FILES "$<TARGET_FILE:${target}>.debug" DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
 endfunction()

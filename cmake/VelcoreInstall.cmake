@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Installs the library, the platform stand-ins, their headers, a CMake
 # package (find_package(velcore CONFIG) -> velcore::velcore, velcore::platform)
 # and a pkg-config file.
@@ -37,3 +38,36 @@ file(RELATIVE_PATH VELCORE_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/"
 string(REGEX REPLACE "/$" "" VELCORE_PC_TO_PREFIX "${VELCORE_PC_TO_PREFIX}")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/velcore.pc.in" "${PROJECT_BINARY_DIR}/velcore.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/velcore.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# A Windows build carries what it runs with and what a consumer builds
+# with: the dependencies' DLLs beside the library (Poco's, libxml2,
+# libcrypto, libssl, and the compiler's libstdc++, libgcc and winpthread),
+# so the bin folder runs on a machine that has nothing else; their headers,
+# import libraries and CMake packages; and the toolchain files, which take
+# the package itself as the dependencies' folder. GoogleTest, static
+# libraries and the dependencies' pkg-config files (which name the folder
+# they were built in) stay out.
+if(WIN32 AND VELCORE_MINGW_DEPS)
+  install(DIRECTORY "${VELCORE_MINGW_DEPS}/bin/" DESTINATION ${CMAKE_INSTALL_BINDIR}
+    FILES_MATCHING PATTERN "*.dll")
+  install(DIRECTORY "${VELCORE_MINGW_DEPS}/include/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    PATTERN "mixedcase" EXCLUDE
+    PATTERN "gtest" EXCLUDE
+    PATTERN "gmock" EXCLUDE)
+  install(DIRECTORY "${VELCORE_MINGW_DEPS}/lib/" DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    FILES_MATCHING
+    PATTERN "*.dll.a"
+    PATTERN "libxml2-*/*.cmake"
+    PATTERN "GTest" EXCLUDE
+    PATTERN "pkgconfig" EXCLUDE)
+  # Poco keeps its CMake package in <prefix>/cmake on Windows.
+  install(DIRECTORY "${VELCORE_MINGW_DEPS}/cmake/" DESTINATION cmake
+    FILES_MATCHING PATTERN "Poco*.cmake")
+  install(FILES
+      "${PROJECT_SOURCE_DIR}/cmake/mingw-w64-common.cmake"
+      "${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake"
+      "${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake"
+    DESTINATION ${VELCORE_CMAKE_DIR})
+elseif(WIN32)
+  message(STATUS "VELCORE_MINGW_DEPS is not set: the install leaves out the dependencies' DLLs")
+endif()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: runs an example with the arguments after "--" and checks its
 # exit status (STATUS) and that its output matches PATTERN (line ends as
 # "\n" on every system).

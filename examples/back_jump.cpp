@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Keeps the navigation history of a technician's walk through four screens
 // and decides a back-jump: the library offers the screens that can be
 // jumped to, the display layer picks one (here, always the oldest), and the

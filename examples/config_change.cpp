@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Reads a workshop station's configuration by XPath and changes one value
 // safely: the new value is checked before anything is set, the file is
 // replaced only once the new one is written whole (C_FileConfig::Dump), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Seals a workshop record for storage and opens it again: the record is
 // encrypted with Blowfish in CBC mode under a fresh random key, and that key
 // is itself encrypted by a crypto manager (AES-256-CBC) under the station's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Launches a workshop program and watches it: the process manager starts it
 // (never through a shell), the application watcher follows it on its timer
 // thread and drops it from the register of launched applications once it

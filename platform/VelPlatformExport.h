@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Export marker of the platform stand-ins (velcore_platform), which is built
 // with hidden visibility like the sibling libraries it replaces.

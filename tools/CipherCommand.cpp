@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore cipher encrypt|decrypt: a named cipher and a pass phrase that
 // never comes from the arguments (they are visible to every user).
 #include "Commands.h"
@@ -33,7 +34,10 @@ class CipherCommand : public ToolCommand
 public:
     const char* Name() const override { return "cipher"; }
     const char* Summary() const override { return "encrypt or decrypt a text with a named cipher and a pass phrase"; }
-    std::vector<std::string> Options() const override { return {"cipher"}; }
+    std::vector<S_Form> Forms() const override
+    {
+        return {{"encrypt", 1, {"cipher"}}, {"decrypt", 1, {"cipher"}}};
+    }
     std::string Help() const override
     {
         return "usage:\n"
@@ -44,7 +48,7 @@ public:
                "first line of standard input; never from the arguments; it must not be empty.\n"
                "Without TEXT (or BASE64) the rest of standard input is used, byte for byte. The\n"
                "decrypted text is written exactly as it was encrypted, with no line feed added.\n"
-               "A TEXT that begins with - comes after --.\n"
+               "A TEXT that names an option (-c, --help, ...) comes after --.\n"
                "The format is the library's own, not that of openssl enc: the key and IV come from the\n"
                "pass phrase alone, with no salt, so it is deterministic: the same TEXT under the same\n"
                "cipher and pass phrase always gives the same Base64. There is no integrity check: a\n"
@@ -58,7 +62,6 @@ public:
         const std::string& verb = Arg(args, 0, "encrypt or decrypt");
         if (verb != "encrypt" && verb != "decrypt")
             throw ToolError("unknown cipher form '" + verb + "'", true);
-        ExpectArgCount(args, 2);
         const std::string cipher = Option(options, "cipher", "");
         if (cipher.empty())
             throw ToolError("--cipher NAME is required", true);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore convert: a file of unknown single-byte encoding to UTF-8.
 #include "Commands.h"
 #include "StandardStreams.h"
@@ -18,9 +19,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <initializer_list>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 namespace velcore_tool {
 namespace {
@@ -30,17 +31,35 @@ bool IsAscii(const std::string& bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The encodings that --from names, with their aliases (cp1252, ...).
-const Poco::TextEncoding& SourceEncoding(const std::string& name)
+struct S_Encoding
+{
+    const char* m_pName; // as --from takes it
+    const Poco::TextEncoding* m_pEncoding;
+};
+
+// The encodings that --from names, in the order in which the library's
+// guess tries them.
+const std::vector<S_Encoding>& SourceEncodings()
 {
     static const Poco::ASCIIEncoding ascii;
     static const Poco::Windows1252Encoding windows1252;
     static const Poco::Windows1250Encoding windows1250;
     static const Poco::Windows1251Encoding windows1251;
-    for (const Poco::TextEncoding* encoding :
-         std::initializer_list<const Poco::TextEncoding*>{&ascii, &windows1252, &windows1250, &windows1251})
-        if (encoding->isA(name))
-            return *encoding;
+    static const std::vector<S_Encoding> encodings = {
+        {"ascii", &ascii},
+        {"windows-1252", &windows1252},
+        {"windows-1250", &windows1250},
+        {"windows-1251", &windows1251},
+    };
+    return encodings;
+}
+
+// The encoding --from names, by its name or an alias (cp1252, ...).
+const Poco::TextEncoding& SourceEncoding(const std::string& name)
+{
+    for (const S_Encoding& encoding : SourceEncodings())
+        if (encoding.m_pEncoding->isA(name))
+            return *encoding.m_pEncoding;
     throw ToolError("unknown encoding '" + name + "' for --from (ascii, windows-1252, windows-1250 or windows-1251)",
                     true);
 }
@@ -52,6 +71,20 @@ bool ConvertFrom(const Poco::TextEncoding& encoding, const std::string& bytes, s
     const Poco::UTF8Encoding target;
     Poco::TextConverter converter(encoding, target, '?');
     return converter.convert(bytes, utf8) == 0;
+}
+
+// The name of the encoding whose conversion of bytes the library's guess
+// gave as utf8.
+std::string GuessedEncoding(const std::string& bytes, const std::string& utf8)
+{
+    for (const S_Encoding& encoding : SourceEncodings())
+    {
+        std::string converted;
+        ConvertFrom(*encoding.m_pEncoding, bytes, converted);
+        if (converted == utf8)
+            return encoding.m_pName;
+    }
+    return "an encoding of the guess";
 }
 
 // Replaces with '?' what a code page gives for a byte it leaves undefined:
@@ -86,7 +119,7 @@ class ConvertCommand : public ToolCommand
 public:
     const char* Name() const override { return "convert"; }
     const char* Summary() const override { return "convert a file of unknown single-byte encoding to UTF-8"; }
-    std::vector<std::string> Options() const override { return {"from", "output"}; }
+    std::vector<S_Form> Forms() const override { return {{"", 1, {"from", "output"}}}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -95,7 +128,10 @@ public:
                "                                  replaced whole or left as it was)\n"
                "FILE may be - for standard input, OUT - for standard output.\n"
                "A FILE that is already UTF-8 is written unchanged, and standard error says so. Else the\n"
-               "encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251; --from takes\n"
+               "encodings tried, in order: ASCII, Windows-1252, Windows-1250, Windows-1251; the first that\n"
+               "has a character for every byte is used. Windows-1252 has one for nearly every byte, so\n"
+               "Windows-1250 and Windows-1251 text is read as Windows-1252 unless --from names it;\n"
+               "standard error names the encoding guessed for a FILE that is not ASCII. --from takes\n"
                "ENCODING (ascii, windows-1252, windows-1250 or windows-1251) instead, for any FILE.\n"
                "Exit status 1 when a byte has no character in the encoding used (a byte that it leaves\n"
                "undefined included); the text is then written with '?' for that byte.\n";
@@ -104,7 +140,6 @@ public:
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
         const std::string& file = Arg(args, 0, "FILE");
-        ExpectArgCount(args, 1);
         const bool forced = HasOption(options, "from");
         const Poco::TextEncoding* from = forced ? &SourceEncoding(options.at("from")) : nullptr;
         const std::string bytes = ReadFileOrStandardInput(file, MaxInput(options));
@@ -113,6 +148,8 @@ public:
 
         std::string utf8;
         bool whole = true;
+        // The encoding guessed for text beyond ASCII, which the user is told.
+        std::string guessed;
         if (forced)
             whole = ConvertFrom(*from, bytes, utf8);
         else if (!IsAscii(bytes) && velwin32::IsUtf8(bytes))
@@ -121,7 +158,11 @@ public:
             std::cerr << Utf8ToTerminal("velcore: " + file + " is UTF-8 already: written unchanged") << std::endl;
         }
         else
+        {
             whole = StringConvert::TryConvertToUTF8(bytes.c_str(), utf8);
+            if (!IsAscii(bytes))
+                guessed = GuessedEncoding(bytes, utf8);
+        }
         // Converted text holds a C1 control only where a byte had no character.
         const bool converted = forced || utf8 != bytes;
         if (converted && ReplaceUndefined(utf8))
@@ -138,14 +179,21 @@ public:
         }
         else
             WriteStandardOutput(utf8);
+        std::string choose = "; --from chooses another:";
+        for (const S_Encoding& encoding : SourceEncodings())
+            if (encoding.m_pName != guessed)
+                choose += std::string(" ") + encoding.m_pName;
         if (!whole)
         {
             std::cerr << Utf8ToTerminal("velcore: some bytes of " + file + " have no character in " +
-                                        (forced ? options.at("from") : "the encodings tried") +
-                                        "; each is written as '?'")
+                                        (forced ? options.at("from") : guessed + ", the encoding guessed") +
+                                        "; each is written as '?'" + (forced ? "" : choose))
                       << std::endl;
             return 1;
         }
+        if (!guessed.empty())
+            std::cerr << Utf8ToTerminal("velcore: " + file + " read as " + guessed + ", the encoding guessed" + choose)
+                      << std::endl;
         return 0;
     }
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore crypt encrypt|decrypt: short texts under the library's fixed key.
 #include "Commands.h"
 
@@ -129,7 +130,7 @@ class CryptCommand : public ToolCommand
 public:
     const char* Name() const override { return "crypt"; }
     const char* Summary() const override { return "encrypt or decrypt a short text under the library's fixed key"; }
-    std::vector<std::string> Options() const override { return {"size", "hex"}; }
+    std::vector<S_Form> Forms() const override { return {{"encrypt", 1, {"size"}}, {"decrypt", 1, {"hex"}}}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -146,14 +147,13 @@ public:
                "how a terminal shows the line (bidirectional controls such as U+202E, zero-width\n"
                "characters, line and paragraph separators). --hex prints all the decrypted bytes in\n"
                "hexadecimal.\n"
-               "A TEXT that begins with - comes after --: velcore crypt encrypt -- -x\n";
+               "A TEXT that names an option (-s, --help, ...) comes after --: velcore crypt encrypt -- -s\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
         const std::string& verb = Arg(args, 0, "encrypt or decrypt");
         const std::string& input = Arg(args, 1, verb == "encrypt" ? "TEXT" : "HEX");
-        ExpectArgCount(args, 2);
         C_CryptTool tool;
         if (verb == "encrypt")
         {

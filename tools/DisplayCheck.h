@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Whether the windowing system can be reached (DisplayCheck_POSIX.cpp,
 // DisplayCheck_WIN32.cpp): without it a window list would be empty, which

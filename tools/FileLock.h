@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // An exclusive lock on a file across processes, so that writers that load,
 // change and replace the same file do so one after the other.

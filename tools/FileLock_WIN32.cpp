@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "FileLock.h"
 
 #include <Poco/UnicodeConverter.h>
@@ -20,21 +21,6 @@ std::wstring WithoutLongPrefix(const std::wstring& path)
     return path;
 }
 
-// The system's text for error, without its line end.
-std::string SystemText(DWORD error)
-{
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::wstring wide = text ? text : L"";
-    if (text)
-        LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
-        wide.pop_back();
-    std::string narrow;
-    Poco::UnicodeConverter::toUTF8(wide, narrow);
-    return narrow.empty() ? "system error " + std::to_string(error) : narrow;
-}
 
 // The name of the regular file that path leads to through its links, and
 // its identity; empty when there is none, with reason saying why.
@@ -45,7 +31,7 @@ std::wstring FinalName(const std::wstring& path, velcore::FileIdentity& identity
     if (file == INVALID_HANDLE_VALUE)
     {
         const DWORD error = GetLastError();
-        reason = SystemText(error);
+        reason = velcore::SystemErrorText(error);
         SetLastError(error);
         return std::wstring();
     }
@@ -97,13 +83,13 @@ FileLock::FileLock(const std::string& path) : m_pHandle(INVALID_HANDLE_VALUE), m
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (lock == INVALID_HANDLE_VALUE)
     {
-        m_sReason = SystemText(GetLastError());
+        m_sReason = velcore::SystemErrorText(GetLastError());
         return;
     }
     OVERLAPPED whole = {};
     if (!LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole))
     {
-        m_sReason = SystemText(GetLastError());
+        m_sReason = velcore::SystemErrorText(GetLastError());
         CloseHandle(lock);
         return;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "LastLogLine.h"
 
 #include <Poco/Delegate.h>
@@ -27,6 +28,7 @@ void LastLogLine::OnMessage(const void*, const Poco::Message& message)
     m_sText = message.getText();
     while (!m_sText.empty() && (m_sText.back() == '\n' || m_sText.back() == '\r'))
         m_sText.pop_back();
+    m_vLines.push_back(m_sText);
 }
 
 } // namespace velcore_tool

@@ -1,6 +1,11 @@
-// velcore proc find|launch: processes through the process manager.
+// SPDX-License-Identifier: BSL-1.0
+// velcore proc find|list|launch: processes through the process manager.
 #include "Commands.h"
+#include "LastLogLine.h"
+#include "OneLineText.h"
 #include "TerminalText.h"
+
+#include "process/WindowSearch.h"
 
 #include <velcore/C_ProcessManager.h>
 
@@ -13,6 +18,7 @@
 #include <Poco/String.h>
 
 #include <iostream>
+#include <vector>
 
 namespace velcore_tool {
 namespace {
@@ -39,12 +45,54 @@ bool ProcessesNamed(const std::string& name, std::vector<DWORD>& ids)
     return true;
 }
 
+// Prints the processes of a snapshot as the process manager walks it (no
+// kernel thread), this tool left out, one a line: the id and the name
+// IsProcessRunning matches, in the library's code page, and the name it was
+// started by in parentheses where that is another. False when the list of
+// processes cannot be read.
+bool PrintProcesses()
+{
+    return velcore::process::WalkProcessSnapshot(
+        [](const PROCESSENTRY32W& entry, const velcore::process::ProcessNames& names) {
+            if (entry.th32ProcessID == GetCurrentProcessId())
+                return false;
+            std::cout << entry.th32ProcessID << " " << OneLineText(ToTerminal(names.Executable()));
+            if (_stricmp(names.Executable(), names.StartName()) != 0)
+                std::cout << " (" << OneLineText(ToTerminal(names.StartName())) << ")";
+            std::cout << "\n";
+            return false;
+        });
+}
+
+// The system's reasons for a failed launch, from the process manager's log
+// lines: the direct start's, and the shell's where it is another.
+std::string LaunchFailureReason(const std::vector<std::string>& logged)
+{
+    const std::string marker = "ProcessManager::LaunchExe(): error = ";
+    std::vector<std::string> reasons;
+    for (const std::string& line : logged)
+    {
+        if (line.compare(0, marker.size(), marker) != 0)
+            continue;
+        std::string reason = line.substr(marker.size());
+        reason.erase(reason.find_last_not_of(" \t\r\n.") + 1);
+        if (!reason.empty() && (reasons.empty() || reasons.back() != reason))
+            reasons.push_back(reason);
+    }
+    if (reasons.empty())
+        return "see --verbose";
+    return reasons.size() == 1 ? reasons[0] : reasons[0] + " (through the shell: " + reasons[1] + ")";
+}
+
 class ProcCommand : public ToolCommand
 {
 public:
     const char* Name() const override { return "proc"; }
-    const char* Summary() const override { return "find a running process, or launch a program"; }
-    std::vector<std::string> Options() const override { return {"wait", "workdir"}; }
+    const char* Summary() const override { return "list or find running processes, or launch a program"; }
+    std::vector<S_Form> Forms() const override
+    {
+        return {{"find", 2, {}}, {"list", 0, {}}, {"launch", 1, {"wait", "workdir"}}};
+    }
     std::string Help() const override
     {
         return "usage:\n"
@@ -53,21 +101,29 @@ public:
                "                                    one a line (exit 0), or 'not running' (exit 1)\n"
                "  velcore proc find NAME PID        'running' (exit 0) when a process of that name\n"
                "                                    and id PID runs, else 'not running' (exit 1)\n"
+               "  velcore proc list                 every process, one a line: its id and its\n"
+               "                                    executable's name, and in parentheses the name it\n"
+               "                                    was started by where that is another: the names\n"
+               "                                    that find and the library match (12 dash (sh))\n"
                "  velcore proc launch CMDLINE [--wait MS] [--workdir DIR]\n"
                "                                    start CMDLINE (one argument; split by the Windows\n"
-               "                                    rules, never through a shell) and print its id and\n"
-               "                                    exit code; --wait 0 (default) does not wait, -1 waits\n"
-               "                                    without limit, and 259 means still running\n";
+               "                                    rules, never through a shell) and print its id,\n"
+               "                                    pid=ID; with --wait also its exit code, exit=CODE:\n"
+               "                                    --wait 0 (default) does not wait, -1 waits without\n"
+               "                                    limit, and 259 means still running after the wait\n"
+               "find and list leave this tool out. list gives the names in the library's code page\n"
+               "(a character that it cannot hold is ?), escaped as windows list escapes titles.\n"
+               "Exit status 1 when the list of processes cannot be read or CMDLINE cannot be\n"
+               "started; the reason is the system's.\n";
     }
 
     int Run(const std::vector<std::string>& args, const OptionValues& options) override
     {
-        const std::string& verb = Arg(args, 0, "find or launch");
+        const std::string& verb = Arg(args, 0, "find, list or launch");
         C_ProcessManager manager;
         if (verb == "find")
         {
             const std::string& name = Arg(args, 1, "NAME");
-            ExpectArgCount(args, 3);
             if (args.size() == 2)
             {
                 std::vector<DWORD> ids;
@@ -90,19 +146,34 @@ public:
             std::cout << (running ? "running" : "not running") << "\n";
             return running ? 0 : 1;
         }
+        if (verb == "list")
+        {
+            if (!PrintProcesses())
+                throw ToolError("cannot read the list of processes");
+            return 0;
+        }
         if (verb == "launch")
         {
             const std::string& commandLine = Arg(args, 1, "CMDLINE");
-            ExpectArgCount(args, 2);
             const std::string ansiCommandLine = ToLibrary(commandLine);
             C_Application application;
             application.m_sName = ansiCommandLine;
             application.m_sWorkingDir = ToLibrary(Option(options, "workdir", ""));
+            const int wait = IntOption(options, "wait", 0);
             int exitCode = 0;
-            manager.LaunchApplication(ansiCommandLine.c_str(), application, IntOption(options, "wait", 0), exitCode);
+            std::vector<std::string> logged;
+            {
+                const LastLogLine log;
+                manager.LaunchApplication(ansiCommandLine.c_str(), application, wait, exitCode);
+                logged = log.Lines();
+            }
             if (exitCode == -1)
-                throw ToolError("cannot launch '" + commandLine + "'");
-            std::cout << "pid=" << application.m_uiProcessId << " exit=" << exitCode << "\n";
+                throw ToolError("cannot launch '" + commandLine + "': " +
+                                velwin32::Windows1252ToUtf8(LaunchFailureReason(logged)));
+            std::cout << "pid=" << application.m_uiProcessId;
+            if (wait != 0)
+                std::cout << " exit=" << exitCode;
+            std::cout << "\n";
             return 0;
         }
         throw ToolError("unknown proc form '" + verb + "'", true);

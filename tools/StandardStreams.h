@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The tool's standard streams: input read with a cap, "-" as a file
 // argument, and output whose failure is an error.

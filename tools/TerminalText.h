@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The tool speaks its user's text. It takes its arguments in UTF-8 on every
 // system (on Windows from the wide command line, which holds every

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "ToolCommand.h"
 
 #include <Poco/NumberParser.h>
+
+#include <algorithm>
 
 namespace velcore_tool {
 
@@ -11,10 +14,23 @@ const std::string& ToolCommand::Arg(const std::vector<std::string>& args, std::s
     return args[index];
 }
 
-void ToolCommand::ExpectArgCount(const std::vector<std::string>& args, std::size_t count)
+bool ToolCommand::FindForm(const std::string& name, S_Form& form) const
 {
-    if (args.size() > count)
-        throw ToolError("unexpected argument '" + args[count] + "'", true);
+    for (const S_Form& candidate : Forms())
+        if (candidate.m_sName == name)
+        {
+            form = candidate;
+            return true;
+        }
+    return false;
+}
+
+bool ToolCommand::TakesOption(const std::string& name) const
+{
+    for (const S_Form& form : Forms())
+        if (std::find(form.m_vOptions.begin(), form.m_vOptions.end(), name) != form.m_vOptions.end())
+            return true;
+    return false;
 }
 
 bool ToolCommand::HasOption(const OptionValues& options, const std::string& name)

@@ -1,21 +1,20 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "VelcoreTool.h"
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
+#include "ToolOptions.h"
 
 #include <velcore/Version.h>
 
 #include <Poco/AutoPtr.h>
 #include <Poco/ConsoleChannel.h>
+#include <Poco/Exception.h>
 #include <Poco/Logger.h>
 #include <Poco/NullChannel.h>
-#include <Poco/Util/HelpFormatter.h>
-#include <Poco/Util/OptionException.h>
-#include <Poco/Util/Option.h>
-#include <Poco/Util/OptionSet.h>
 
-#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -40,42 +39,49 @@ std::string VersionText()
     return text + "\n";
 }
 
+// The environment variables that the tool, or a library for it, reads.
+const char* EnvironmentHelp()
+{
+    return "environment:\n"
+           "  VELCORE_PASSPHRASE    cipher: the pass phrase (else the first line of standard\n"
+           "                        input)\n"
+#if !defined(_WIN32)
+           "  DISPLAY, XAUTHORITY   windows list: the X display, and the file of its\n"
+           "                        credentials (read by Xlib)\n"
+#endif
+           "  PATH                  proc launch: the folders searched for a program named\n"
+           "                        without a folder\n"
+#if defined(_WIN32)
+           "  TMP, TEMP             the folder of the scratch files (standard input given\n"
+           "                        as -, xpath dump --indent)\n"
+#else
+           "  TMPDIR                the folder of the scratch files (standard input given\n"
+           "                        as -, xpath dump --indent); /tmp when not set\n"
+#endif
+           "  VELCORE_BLOWFISH_PORTABLE\n"
+           "                        crypt: when set, the portable Blowfish code instead of\n"
+           "                        the one for this processor (a switch for tests)\n"
+           "  VELCORE_BLOWFISH_SCALAR\n"
+           "                        crypt: when set, the scalar Blowfish rounds even where\n"
+           "                        the processor has the vector ones (a switch for tests)\n"
+#if !defined(_WIN32)
+           "  VELWIN32_NO_PIDFD     proc: when set, processes are told apart without pidfds\n"
+           "                        (a switch for tests)\n"
+           "No LANG or LC_* variable is read: the tool's text is UTF-8 whatever the locale.\n"
+#endif
+        ;
+}
+
 } // namespace
 
 VelcoreTool::VelcoreTool()
 {
-    setUnixOptions(true);
     m_vCommands.push_back(MakeXPathCommand());
     m_vCommands.push_back(MakeCryptCommand());
     m_vCommands.push_back(MakeCipherCommand());
     m_vCommands.push_back(MakeConvertCommand());
     m_vCommands.push_back(MakeProcCommand());
     m_vCommands.push_back(MakeWindowsCommand());
-}
-
-void VelcoreTool::defineOptions(Poco::Util::OptionSet& options)
-{
-    using Poco::Util::Option;
-    options.addOption(Option("help", "h", "show the help of the tool or of a command"));
-    options.addOption(Option("verbose", "v", "write the library's log lines to standard error"));
-    options.addOption(Option("version", "V", "show the version of the tool and of the library"));
-    options.addOption(Option("size", "s", "crypt encrypt: size of the output in bytes").argument("bytes"));
-    options.addOption(Option("hex", "x", "crypt decrypt: print the decrypted bytes in hexadecimal"));
-    options.addOption(Option("cipher", "c", "cipher: name of the cipher, for example aes-256-cbc").argument("name"));
-    options.addOption(Option("wait", "w", "proc launch: milliseconds to wait for the end (-1: no limit)").argument("ms"));
-    options.addOption(Option("workdir", "d", "proc launch: working directory").argument("dir"));
-    options.addOption(Option("output", "o", "xpath set, convert: file to write instead").argument("file"));
-    options.addOption(Option("indent", "i", "xpath dump: indent the document written"));
-    options.addOption(Option("from", "f", "convert: the encoding of the file, instead of a guess").argument("encoding"));
-    options.addOption(Option("max-input", "m", "the most bytes read from standard input").argument("bytes"));
-}
-
-void VelcoreTool::handleOption(const std::string& name, const std::string& value)
-{
-    Poco::Util::Application::handleOption(name, value);
-    if (m_mOptions.count(name))
-        throw ToolError("--" + name + " given twice", true);
-    m_mOptions[name] = value;
 }
 
 std::string VelcoreTool::GeneralHelp() const
@@ -88,18 +94,20 @@ std::string VelcoreTool::GeneralHelp() const
             << command->Summary() << "\n";
     out << "\n'velcore COMMAND --help' shows the help of a command.\n\n"
         << "options of every command:\n"
-        << "  -v, --verbose       write the library's log lines to standard error\n"
-        << "  -m, --max-input N   read at most N bytes from standard input (default 64M;\n"
-        << "                      K, M and G multiply by 1024, 1024^2, 1024^3)\n"
-        << "  -h, --help          show this help, or a command's\n"
-        << "  -V, --version       show the version\n\n"
-        << "A FILE or OUT given as - is standard input or output. An argument that begins\n"
-        << "with - comes after --, which ends the options: velcore crypt encrypt -- -x\n\n"
+        << OptionsHelp(true) << "\n"
+        << "options of some commands (the help of each names those it takes):\n"
+        << OptionsHelp(false) << "\n"
+        << "A FILE or OUT given as - is standard input or output. A word that begins with\n"
+        << "- is an option where it names one that the command takes; elsewhere it is an\n"
+        << "argument: velcore xpath set f.xml /n -1. An option's value is the next word,\n"
+        << "whatever it begins with, or follows = (--size=32). -- ends the options:\n"
+        << "velcore crypt decrypt -- -x\n\n"
         << "exit status:\n"
         << "  0  done\n"
         << "  1  failed, or nothing found (the command's help says which); the reason is\n"
         << "     one line on standard error, also when standard output could not be written\n"
-        << "  2  the command line is wrong\n";
+        << "  2  the command line is wrong\n\n"
+        << EnvironmentHelp();
     return out.str();
 }
 
@@ -111,60 +119,59 @@ ToolCommand* VelcoreTool::Find(const std::string& name) const
     return nullptr;
 }
 
-int VelcoreTool::RunCommand(const std::vector<std::string>& args)
+int VelcoreTool::RunCommand(ToolCommand* command, const std::vector<std::string>& args, const OptionValues& options)
 {
-    if (m_mOptions.count("version"))
+    if (options.count("version"))
     {
         std::cout << VersionText();
         return EXIT_OK;
     }
-    if (args.empty())
+    if (!command)
     {
-        if (m_mOptions.count("help"))
+        if (options.count("help"))
         {
             std::cout << GeneralHelp();
             return EXIT_OK;
         }
         throw ToolError("missing command", true);
     }
-    const std::string& commandName = args.front();
-    ToolCommand* command = Find(commandName);
-    if (!command)
-        throw ToolError("unknown command '" + commandName + "'", true);
-    if (m_mOptions.count("help"))
+    if (options.count("help"))
     {
         std::cout << command->Help();
         return EXIT_OK;
     }
-    // An option the command does not take is a mistake, not something to
-    // pass over in silence.
-    const std::vector<std::string> taken = command->Options();
-    for (const auto& option : m_mOptions)
-        if (option.first != "verbose" && option.first != "max-input" &&
-            std::find(taken.begin(), taken.end(), option.first) == taken.end())
-            throw ToolError("'" + commandName + "' takes no --" + option.first + " option", true);
-    return command->Run(std::vector<std::string>(args.begin() + 1, args.end()), m_mOptions);
+    return command->Run(args, options);
 }
 
-int VelcoreTool::main(const std::vector<std::string>& args)
+int VelcoreTool::Run(const std::vector<std::string>& words)
 {
-    const std::string commandName = args.empty() ? std::string() : args.front();
+    CommandLine line([this](const std::string& name) { return Find(name); });
+    try
+    {
+        line.Parse(words);
+    }
+    catch (const ToolError& error)
+    {
+        PrintError(error.what(), true, line.Command() ? line.Command()->Name() : std::string());
+        return EXIT_BAD_USAGE;
+    }
+    const std::string commandName = line.Command() ? line.Command()->Name() : std::string();
     try
     {
         // The library's log lines only with --verbose: errors are the
         // tool's own one-line messages.
-        if (m_mOptions.count("verbose"))
+        if (line.Options().count("verbose"))
             Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::ConsoleChannel(std::cerr)));
         else
             Poco::Logger::setChannel("", Poco::AutoPtr<Poco::Channel>(new Poco::NullChannel()));
-        const int status = RunCommand(args);
+        const int status = RunCommand(line.Command(), line.Arguments(), line.Options());
         // What the command printed must have arrived.
         FinishStandardOutput();
         return status;
     }
     catch (const ToolError& error)
     {
-        PrintError(error.what(), error.IsUsage(), Find(commandName) ? commandName : std::string());
+        PrintError(error.what(), error.IsUsage(), commandName);
         return error.IsUsage() ? EXIT_BAD_USAGE : EXIT_FAILED;
     }
     catch (const Poco::Exception& error)
@@ -185,21 +192,7 @@ int RunTool(const std::vector<std::string>& args)
     try
     {
         VelcoreTool tool;
-        try
-        {
-            tool.init(args);
-        }
-        catch (const ToolError& error)
-        {
-            PrintError(error.what(), true, std::string());
-            return VelcoreTool::EXIT_BAD_USAGE;
-        }
-        catch (const Poco::Util::OptionException& error)
-        {
-            PrintError(error.displayText(), true, std::string());
-            return VelcoreTool::EXIT_BAD_USAGE;
-        }
-        return tool.run();
+        return tool.Run(std::vector<std::string>(args.empty() ? args.end() : args.begin() + 1, args.end()));
     }
     catch (const std::exception& error)
     {

@@ -1,9 +1,8 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
-// The velcore command-line tool: a Poco application whose first argument
-// names a command; every command has --help.
+// The velcore command-line tool: its first argument names a command; every
+// command has --help.
 #include "ToolCommand.h"
-
-#include <Poco/Util/Application.h>
 
 #include <memory>
 #include <string>
@@ -11,27 +10,25 @@
 
 namespace velcore_tool {
 
-class VelcoreTool : public Poco::Util::Application
+class VelcoreTool
 {
 public:
     VelcoreTool();
 
     // Exit statuses.
-    enum { EXIT_FAILED = 1, EXIT_BAD_USAGE = 2 };
+    enum { EXIT_OK = 0, EXIT_FAILED = 1, EXIT_BAD_USAGE = 2 };
 
-protected:
-    void defineOptions(Poco::Util::OptionSet& options) override;
-    void handleOption(const std::string& name, const std::string& value) override;
-    int main(const std::vector<std::string>& args) override;
+    // Runs the words after the program's name; errors of any kind end as one
+    // line on standard error.
+    int Run(const std::vector<std::string>& words);
 
 private:
     std::string GeneralHelp() const;
-    // The command named first, with the options given; throws ToolError.
-    int RunCommand(const std::vector<std::string>& args);
+    // The command named, with the options given; throws ToolError.
+    int RunCommand(ToolCommand* command, const std::vector<std::string>& args, const OptionValues& options);
     ToolCommand* Find(const std::string& name) const;
 
     std::vector<std::unique_ptr<ToolCommand>> m_vCommands;
-    OptionValues m_mOptions;
 };
 
 // Runs the tool on a command line in UTF-8, the program's name first, and

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore windows list: the top-level windows of the display.
 #include "Commands.h"
 #include "DisplayCheck.h"
+#include "OneLineText.h"
 #include "TerminalText.h"
 
 #include <win32/win32.h>
@@ -13,42 +15,6 @@
 namespace velcore_tool {
 namespace {
 
-// A title as one line: a backslash doubled, a line feed, carriage return
-// or tab as \n, \r, \t, any other control character (C0, DEL, and C1 in
-// UTF-8) as \xHH or \u00HH.
-std::string Escaped(const std::string& title)
-{
-    std::string line;
-    char code[16];
-    for (std::size_t i = 0; i < title.size(); ++i)
-    {
-        const auto byte = static_cast<unsigned char>(title[i]);
-        const auto next = i + 1 < title.size() ? static_cast<unsigned char>(title[i + 1]) : 0u;
-        if (byte == '\\')
-            line += "\\\\";
-        else if (byte == '\n')
-            line += "\\n";
-        else if (byte == '\r')
-            line += "\\r";
-        else if (byte == '\t')
-            line += "\\t";
-        else if (byte < 0x20 || byte == 0x7F)
-        {
-            std::snprintf(code, sizeof code, "\\x%02X", byte);
-            line += code;
-        }
-        else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F)
-        {
-            std::snprintf(code, sizeof code, "\\u%04X", next);
-            line += code;
-            ++i;
-        }
-        else
-            line += static_cast<char>(byte);
-    }
-    return line;
-}
-
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
 {
     reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
@@ -60,7 +26,7 @@ class WindowsCommand : public ToolCommand
 public:
     const char* Name() const override { return "windows"; }
     const char* Summary() const override { return "list the top-level windows"; }
-    std::vector<std::string> Options() const override { return {}; }
+    std::vector<S_Form> Forms() const override { return {{"list", 0, {}}}; }
     std::string Help() const override
     {
         return "usage:\n"
@@ -76,7 +42,6 @@ public:
         const std::string& verb = Arg(args, 0, "list");
         if (verb != "list")
             throw ToolError("unknown windows form '" + verb + "'", true);
-        ExpectArgCount(args, 1);
         std::string reason;
         if (!CanOpenDisplay(reason))
             throw ToolError(reason);
@@ -92,7 +57,7 @@ public:
             std::snprintf(handle, sizeof handle, "0x%08llx",
                           static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(window)));
             std::cout << handle << " " << pid << " " << (IsWindowVisible(window) ? "visible" : "hidden") << " "
-                      << Escaped(ToTerminal(title)) << "\n";
+                      << OneLineText(ToTerminal(title)) << "\n";
         }
         return 0;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // velcore xpath get|list|count|eval|set|dump: a configuration file by XPath.
 #include "Commands.h"
 #include "FileLock.h"
@@ -31,7 +32,11 @@ class XPathCommand : public ToolCommand
 public:
     const char* Name() const override { return "xpath"; }
     const char* Summary() const override { return "read and change an XML configuration file by XPath"; }
-    std::vector<std::string> Options() const override { return {"output", "indent"}; }
+    std::vector<S_Form> Forms() const override
+    {
+        return {{"get", 2, {}},  {"list", 2, {}},         {"count", 2, {}},
+                {"eval", 2, {}}, {"set", 3, {"output"}}, {"dump", 2, {"indent"}}};
+    }
     std::string Help() const override
     {
         return "usage:\n"
@@ -54,7 +59,8 @@ public:
                "included, apart from the node set: XPATH selects among the nodes of the file as it\n"
                "is.\n"
                "FILE and OUT may be - for standard input and output; set writes to standard output\n"
-               "when FILE is -. Texts are UTF-8; a VALUE that begins with - comes after --.\n"
+               "when FILE is -. Texts are UTF-8; a VALUE that names an option (-o, --help, ...) comes\n"
+               "after --.\n"
                "A file whose entity references would expand its text beyond ten times its size and\n"
                "1 MiB is refused.\n"
                "Exit status 1 when get, list or eval select no node, when set does not select exactly\n"
@@ -81,7 +87,6 @@ public:
         if (verb == "dump")
         {
             const std::string& out = Arg(args, 2, "OUT");
-            ExpectArgCount(args, 3);
             Input input(file, options);
             if (HasOption(options, "indent"))
                 Write(Load(input), out);
@@ -89,13 +94,10 @@ public:
                 Write(input.KeptDocument().Text(), out, nullptr);
             return 0;
         }
-        if (HasOption(options, "indent"))
-            throw ToolError("--indent is for xpath dump", true);
         const std::string& xpath = Arg(args, 2, verb == "eval" ? "EXPRESSION" : "XPATH");
         if (verb == "set")
         {
             const std::string& value = Arg(args, 3, "VALUE");
-            ExpectArgCount(args, 4);
             // From load to replace, so that parallel sets of the same file
             // each keep the others' changes (standard input needs none).
             // The file is opened only once the lock is held: on Windows a
@@ -136,7 +138,6 @@ public:
             Write(document.Text(), out, lock && out == file ? &lock->Identity() : nullptr);
             return 0;
         }
-        ExpectArgCount(args, 3);
         Input input(file, options);
         if (verb == "eval")
             return PrintValue(Evaluate(input.Document(), xpath), xpath, input);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "XmlDocument.h"
 
 #include "StandardStreams.h"
@@ -14,6 +15,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -244,7 +246,9 @@ std::string XmlDocument::WhyNotXmlText(const std::string& text)
         return "it is not UTF-8 text";
     for (std::size_t at = 0; at < text.size();)
     {
-        int length = static_cast<int>(text.size() - at);
+        // One character is at most 4 bytes: the room left, bounded so that
+        // it fits the int libxml2 takes, whatever the text's size.
+        int length = static_cast<int>(std::min<std::size_t>(text.size() - at, 4));
         const int c = xmlGetUTF8Char(bytes + at, &length);
         if (c < 0 || length <= 0)
             return "it is not UTF-8 text";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // An XML file parsed by the tool itself with libxml2: for xpath eval and to
 // tell why the library refused a file, an expression or a value (parsed as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "VelcoreTool.h"
 
 #include <win32/codepage.h>

@@ -1,23 +1,20 @@
-// CBlowFish against OpenSSL's Blowfish in the same run, on the same data,
-// with the outputs checked equal first:
-// - 64 KiB buffers, each mode and direction: ECB against BF_encrypt and
-//   BF_decrypt called per block (the block function itself, with the same
-//   inlined big-endian loads and stores as ours), CBC against
-//   BF_cbc_encrypt, CFB against BF_cfb64_encrypt;
+// SPDX-License-Identifier: BSL-1.0
+// CBlowFish against other Blowfish implementations in the same run, on the
+// same data, with the outputs checked equal first: OpenSSL always,
+// libgcrypt and Crypto++ where the build found them (BlowFishPeer.h).
+// - 64 KiB buffers, each mode and direction;
 // - 64-byte messages, a 64 KiB buffer's worth a run, each message its own
 //   call (what a caller of short texts sees);
-// - the key set-up.
-// Rounds alternate ours and OpenSSL. The table after the runs gives MB/s of
-// both sides' medians, the speed-up (OpenSSL time / ours) of the medians and
-// of the bests, and ours in cycles a byte at the core clock measured by a
-// chain of dependent additions.
-//
-// The BF_* functions are deprecated in OpenSSL 3 but are the anchor here.
-#define OPENSSL_SUPPRESS_DEPRECATED
+// - the key set-up, the key's first byte changing from one set-up to the
+//   next.
+// Buffers are processed in place, so each run works on new data. Rounds
+// alternate ours and the peers. The table after the runs gives ours in MB/s
+// and in cycles a byte at the core clock measured by a chain of dependent
+// additions, and for each peer the time of ours / the peer's time, of the
+// medians and of the bests.
 #include <velcore/CBlowFish.h>
 
-#include <openssl/blowfish.h>
-
+#include "BlowFishPeer.h"
 #include "Interleaved.h"
 
 #include <algorithm>
@@ -27,35 +24,61 @@
 #include <string>
 #include <vector>
 
+namespace velbench {
+
+const unsigned char kIv[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+
+std::vector<PeerMaker> Peers()
+{
+    std::vector<PeerMaker> peers{{"OpenSSL", MakeOpenSslPeer}};
+#if defined(VELBENCH_HAVE_GCRYPT)
+    peers.push_back({"libgcrypt", MakeGcryptPeer});
+#endif
+#if defined(VELBENCH_HAVE_CRYPTOPP)
+    peers.push_back({"Crypto++", MakeCryptoppPeer});
+#endif
+    return peers;
+}
+
+} // namespace velbench
+
 namespace {
 
-const std::size_t kBufferSize = 64 * 1024;
-const std::size_t kMessageSize = 64;
-unsigned char g_aucKey[16] = {0x4B, 0x65, 0x79, 0x20, 0x6F, 0x66, 0x20, 0x74,
-                              0x68, 0x65, 0x20, 0x62, 0x65, 0x6E, 0x63, 0x68};
-const unsigned char kIv[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+using velbench::BlowFishCase;
+using velbench::kBufferSize;
+using velbench::kKeySize;
+using velbench::kMessageSize;
+using velbench::Mode;
+using velbench::PeerMaker;
+
+const unsigned char kKey[kKeySize] = {0x4B, 0x65, 0x79, 0x20, 0x6F, 0x66, 0x20, 0x74,
+                                      0x68, 0x65, 0x20, 0x62, 0x65, 0x6E, 0x63, 0x68};
 const SBlock kChain(0x01234567, 0x89ABCDEF); // kIv, big-endian
 
-struct Case
-{
-    const char* mode;
-    int ourMode;
-    bool encrypt;
-    std::size_t message; // bytes a call
+const BlowFishCase kCases[] = {
+    {Mode::ECB, true, kBufferSize},  {Mode::ECB, false, kBufferSize},  {Mode::CBC, true, kBufferSize},
+    {Mode::CBC, false, kBufferSize}, {Mode::CFB, true, kBufferSize},   {Mode::CFB, false, kBufferSize},
+    {Mode::ECB, true, kMessageSize}, {Mode::ECB, false, kMessageSize}, {Mode::CBC, true, kMessageSize},
+    {Mode::CBC, false, kMessageSize}, {Mode::CFB, true, kMessageSize}, {Mode::CFB, false, kMessageSize},
 };
 
-const Case kCases[] = {
-    {"ECB", CBlowFish::ECB, true, kBufferSize},    {"ECB", CBlowFish::ECB, false, kBufferSize},
-    {"CBC", CBlowFish::CBC, true, kBufferSize},    {"CBC", CBlowFish::CBC, false, kBufferSize},
-    {"CFB", CBlowFish::CFB, true, kBufferSize},    {"CFB", CBlowFish::CFB, false, kBufferSize},
-    {"ECB", CBlowFish::ECB, true, kMessageSize},   {"ECB", CBlowFish::ECB, false, kMessageSize},
-    {"CBC", CBlowFish::CBC, true, kMessageSize},   {"CBC", CBlowFish::CBC, false, kMessageSize},
-    {"CFB", CBlowFish::CFB, true, kMessageSize},   {"CFB", CBlowFish::CFB, false, kMessageSize},
-};
-
-std::string CaseName(const Case& c)
+int OurMode(Mode mode)
 {
-    return std::string(c.mode) + (c.encrypt ? " encrypt " : " decrypt ") +
+    switch (mode)
+    {
+    case Mode::CBC:
+        return CBlowFish::CBC;
+    case Mode::CFB:
+        return CBlowFish::CFB;
+    default:
+        return CBlowFish::ECB;
+    }
+}
+
+std::string CaseName(const BlowFishCase& c)
+{
+    static const char* const modes[] = {"ECB", "CBC", "CFB"};
+    return std::string(modes[static_cast<int>(c.mode)]) + (c.encrypt ? " encrypt " : " decrypt ") +
            (c.message == kBufferSize ? "64 KiB" : std::to_string(c.message) + " B messages");
 }
 
@@ -67,68 +90,27 @@ std::vector<unsigned char> Buffer()
     return buffer;
 }
 
-inline BF_LONG LoadBig(const unsigned char* p)
+CBlowFish OurCipher()
 {
-    BF_LONG v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
+    unsigned char key[kKeySize];
+    std::memcpy(key, kKey, kKeySize);
+    return CBlowFish(key, kKeySize, kChain);
 }
 
-inline void StoreBig(unsigned char* p, BF_LONG v)
-{
-    v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
-
-void OursRun(CBlowFish& cipher, const Case& c, unsigned char* data)
+void OursRun(CBlowFish& cipher, const BlowFishCase& c, unsigned char* data)
 {
     for (std::size_t at = 0; at < kBufferSize; at += c.message)
     {
         if (c.encrypt)
-            cipher.Encrypt(data + at, static_cast<unsigned int>(c.message), c.ourMode);
+            cipher.Encrypt(data + at, static_cast<unsigned int>(c.message), OurMode(c.mode));
         else
-            cipher.Decrypt(data + at, static_cast<unsigned int>(c.message), c.ourMode);
+            cipher.Decrypt(data + at, static_cast<unsigned int>(c.message), OurMode(c.mode));
     }
 }
 
-void OpenSslRun(const BF_KEY& key, const Case& c, unsigned char* data)
+void Ours(benchmark::State& state, BlowFishCase c)
 {
-    const int direction = c.encrypt ? BF_ENCRYPT : BF_DECRYPT;
-    for (std::size_t at = 0; at < kBufferSize; at += c.message)
-    {
-        unsigned char* message = data + at;
-        if (c.ourMode == CBlowFish::ECB)
-        {
-            for (std::size_t i = 0; i < c.message; i += 8)
-            {
-                BF_LONG block[2] = {LoadBig(message + i), LoadBig(message + i + 4)};
-                if (c.encrypt)
-                    BF_encrypt(block, &key);
-                else
-                    BF_decrypt(block, &key);
-                StoreBig(message + i, block[0]);
-                StoreBig(message + i + 4, block[1]);
-            }
-        }
-        else
-        {
-            // Each call starts from the same chain, as ours does.
-            unsigned char iv[8];
-            std::memcpy(iv, kIv, 8);
-            if (c.ourMode == CBlowFish::CBC)
-                BF_cbc_encrypt(message, message, static_cast<long>(c.message), &key, iv, direction);
-            else
-            {
-                int num = 0;
-                BF_cfb64_encrypt(message, message, static_cast<long>(c.message), &key, iv, &num, direction);
-            }
-        }
-    }
-}
-
-void Ours(benchmark::State& state, Case c)
-{
-    CBlowFish cipher(g_aucKey, sizeof(g_aucKey), kChain);
+    CBlowFish cipher = OurCipher();
     std::vector<unsigned char> buffer = Buffer();
     for (auto _ : state)
     {
@@ -139,14 +121,14 @@ void Ours(benchmark::State& state, Case c)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBufferSize);
 }
 
-void OpenSsl(benchmark::State& state, Case c)
+void Peer(benchmark::State& state, const PeerMaker& maker, BlowFishCase c)
 {
-    BF_KEY key;
-    BF_set_key(&key, sizeof(g_aucKey), g_aucKey);
+    std::unique_ptr<velbench::BlowFishPeer> peer = maker.make();
+    peer->Prepare(c, kKey);
     std::vector<unsigned char> buffer = Buffer();
     for (auto _ : state)
     {
-        OpenSslRun(key, c, buffer.data());
+        peer->Run(buffer.data());
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -155,37 +137,48 @@ void OpenSsl(benchmark::State& state, Case c)
 
 void OurKeySetup(benchmark::State& state)
 {
+    unsigned char key[kKeySize];
+    std::memcpy(key, kKey, kKeySize);
+    unsigned char counter = 0;
     for (auto _ : state)
     {
-        CBlowFish cipher(g_aucKey, sizeof(g_aucKey), SBlock());
+        key[0] = counter++;
+        CBlowFish cipher(key, kKeySize, SBlock());
         benchmark::DoNotOptimize(&cipher);
     }
 }
 
-void OpenSslKeySetup(benchmark::State& state)
+void PeerKeySetup(benchmark::State& state, const PeerMaker& maker)
 {
-    BF_KEY key;
+    std::unique_ptr<velbench::BlowFishPeer> peer = maker.make();
+    unsigned char key[kKeySize];
+    std::memcpy(key, kKey, kKeySize);
+    unsigned char counter = 0;
     for (auto _ : state)
     {
-        BF_set_key(&key, sizeof(g_aucKey), g_aucKey);
-        benchmark::DoNotOptimize(&key);
+        key[0] = counter++;
+        peer->SetUpKey(key);
+        benchmark::ClobberMemory();
     }
 }
 
-// Both sides give the same bytes for every case, and the key set-ups the
-// same cipher.
-void CheckOutputs()
+// Every peer gives our bytes for every case.
+void CheckOutputs(const std::vector<PeerMaker>& peers)
 {
-    CBlowFish cipher(g_aucKey, sizeof(g_aucKey), kChain);
-    BF_KEY key;
-    BF_set_key(&key, sizeof(g_aucKey), g_aucKey);
-    for (const Case& c : kCases)
+    CBlowFish cipher = OurCipher();
+    for (const BlowFishCase& c : kCases)
     {
         std::vector<unsigned char> ours = Buffer();
-        std::vector<unsigned char> theirs = ours;
         OursRun(cipher, c, ours.data());
-        OpenSslRun(key, c, theirs.data());
-        velbench::CheckSame(ours == theirs && ours != Buffer(), CaseName(c));
+        velbench::CheckSame(ours != Buffer(), CaseName(c) + ": ours changed nothing");
+        for (const PeerMaker& maker : peers)
+        {
+            std::unique_ptr<velbench::BlowFishPeer> peer = maker.make();
+            peer->Prepare(c, kKey);
+            std::vector<unsigned char> theirs = Buffer();
+            peer->Run(theirs.data());
+            velbench::CheckSame(ours == theirs, CaseName(c) + ", " + maker.name);
+        }
     }
 }
 
@@ -213,21 +206,37 @@ double CoreGigahertz()
 #endif
 }
 
+// ours / the peer's time of the medians and of the bests, "-" without data.
+std::string Ratios(const velbench::Samples& ours, const velbench::Samples& theirs)
+{
+    if (ours.ns.empty() || theirs.ns.empty())
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f / %.2f", ours.Median() / theirs.Median(), ours.Best() / theirs.Best());
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int rounds = velbench::TakeRounds(argc, argv);
-    CheckOutputs();
+    const std::vector<PeerMaker> peers = velbench::Peers();
+    CheckOutputs(peers);
 
     velbench::Comparisons comparisons;
     const auto setup = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMicrosecond)->MinTime(0.1); };
-    for (const Case& c : kCases)
-        comparisons.Add(CaseName(c),
-                        {{"ours", [c](benchmark::State& s) { Ours(s, c); }},
-                         {"OpenSSL", [c](benchmark::State& s) { OpenSsl(s, c); }}},
-                        setup);
-    comparisons.Add("key set-up", {{"ours", OurKeySetup}, {"OpenSSL", OpenSslKeySetup}}, setup);
+    for (const BlowFishCase& c : kCases)
+    {
+        std::vector<velbench::Side> sides{{"ours", [c](benchmark::State& s) { Ours(s, c); }}};
+        for (const PeerMaker& maker : peers)
+            sides.push_back({maker.name, [maker, c](benchmark::State& s) { Peer(s, maker, c); }});
+        comparisons.Add(CaseName(c), sides, setup);
+    }
+    std::vector<velbench::Side> keySides{{"ours", OurKeySetup}};
+    for (const PeerMaker& maker : peers)
+        keySides.push_back({maker.name, [maker](benchmark::State& s) { PeerKeySetup(s, maker); }});
+    comparisons.Add("key set-up", keySides, setup);
     comparisons.Register(rounds);
 
     benchmark::Initialize(&argc, argv);
@@ -238,27 +247,33 @@ int main(int argc, char** argv)
     const double gigahertz = std::max(before, CoreGigahertz());
     comparisons.PrintSummary();
 
-    std::printf("\n%-30s %10s %10s %10s %10s %10s\n", "",
-                "ours MB/s", "OpenSSL", "speed-up", "best s-up", "ours c/B");
-    for (const Case& c : kCases)
+    std::printf("\n%-27s %9s %8s", "", "ours MB/s", "ours c/B");
+    for (const PeerMaker& maker : peers)
+        std::printf(" %16s", maker.name.c_str());
+    std::printf("\n");
+    for (const BlowFishCase& c : kCases)
     {
         const std::string name = CaseName(c);
         const velbench::Samples& ours = comparisons.Find(name, "ours");
-        const velbench::Samples& theirs = comparisons.Find(name, "OpenSSL");
-        if (ours.ns.empty() || theirs.ns.empty())
+        if (ours.ns.empty())
             continue;
         const double oursNsPerByte = ours.Median() / kBufferSize;
-        std::printf("%-30s %10.1f %10.1f %9.2fx %9.2fx %10.2f\n", name.c_str(), 1e3 / oursNsPerByte,
-                    1e3 * kBufferSize / theirs.Median(), theirs.Median() / ours.Median(),
-                    theirs.Best() / ours.Best(), oursNsPerByte * gigahertz);
+        std::printf("%-27s %9.1f %8.2f", name.c_str(), 1e3 / oursNsPerByte, oursNsPerByte * gigahertz);
+        for (const PeerMaker& maker : peers)
+            std::printf(" %16s", Ratios(ours, comparisons.Find(name, maker.name)).c_str());
+        std::printf("\n");
     }
     const velbench::Samples& ourKey = comparisons.Find("key set-up", "ours");
-    const velbench::Samples& theirKey = comparisons.Find("key set-up", "OpenSSL");
-    if (!ourKey.ns.empty() && !theirKey.ns.empty())
-        std::printf("%-30s %10.2f %10.2f %9.2fx %9.2fx  (us a set-up)\n", "key set-up", ourKey.Median() / 1e3,
-                    theirKey.Median() / 1e3, theirKey.Median() / ourKey.Median(), theirKey.Best() / ourKey.Best());
-    std::printf("(medians of %d interleaved rounds; core clock %.2f GHz by a dependent-add chain)\n", rounds,
-                gigahertz);
+    if (!ourKey.ns.empty())
+    {
+        std::printf("%-27s %9.2f %8s", "key set-up (us)", ourKey.Median() / 1e3, "");
+        for (const PeerMaker& maker : peers)
+            std::printf(" %16s", Ratios(ourKey, comparisons.Find("key set-up", maker.name)).c_str());
+        std::printf("\n");
+    }
+    std::printf("(peers: time of ours / the peer's, of the medians / of the bests of %d interleaved rounds,\n"
+                " below 1 means ours is faster; core clock %.2f GHz by a dependent-add chain)\n",
+                rounds, gigahertz);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The benchmarks' common frame: ours and its anchors measured in turn in one
 // run. Each comparison is registered round by round with its sides in order

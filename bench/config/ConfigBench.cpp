@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // C_FileConfig reads against libxml2 and pugixml answering the same XPath
 // on the same configuration (1000 items of 3 elements and 2 attributes
 // each), in the same run, the outputs checked equal first. The lookups of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // IsProcessRunning with a process id against anchors answering the same
 // question in the same run, at the machine's own number of processes and
 // with extra sleeping processes started up to about 1,200 (the benchmark

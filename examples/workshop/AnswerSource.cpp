@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "AnswerSource.h"
 
 #include "InputEnded.h"

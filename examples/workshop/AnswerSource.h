@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Where the technician's answers come from: a bundled answer script (the
 // default, so the demo runs unattended) or the terminal (--interactive).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The menu service of the demo: registered with the service platform, it
 // receives the jump-to entries the technician chooses.

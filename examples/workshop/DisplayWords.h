@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The demo's codes said in words for someone new to workshop diagnostics:
 // each text names the thing and gives the code in brackets after it, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The demo's document reader: an XML flowchart file read into an element
 // tree, with each start tag's attributes in its attribute string and the

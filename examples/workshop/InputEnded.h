@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The technician's input ended (Ctrl-D, or the end of a pipe) while a
 // question waited for its answer: the session cannot go on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The channel of the library's log in the demo: each line with its time,
 // level and logger (Poco's pattern formatter) into the run's log file, its

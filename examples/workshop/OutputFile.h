@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The operating system's side of OutputFolder: folders and exclusively
 // created files (OutputFile_POSIX.cpp, OutputFile_WIN32.cpp). Every

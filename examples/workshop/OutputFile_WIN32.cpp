@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "OutputFile.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

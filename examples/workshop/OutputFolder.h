@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The folder a demo run writes into, and the files it creates there. Files
 // are created afresh, never opened through what is already in the folder:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The demo's display layer: it subscribes to the library's three events and
 // shows the pop-ups in the terminal, their phrase references resolved by the

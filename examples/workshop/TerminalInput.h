@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Lines typed on the terminal, read by a thread of their own. The thread
 // keeps reading until the input ends; it is left to end with the process,

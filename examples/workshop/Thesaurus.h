@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The display layer's thesaurus: it resolves the phrase references that the
 // library and the flowchart hand over ("@P31-ENGINE": phrase 31 of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The demo's trace file: one well-formed XML document whose root holds the
 // trace records in the order they come (headers, cells, roles).

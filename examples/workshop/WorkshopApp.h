@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The workshop demo host: a Poco application with the station's bundled
 // configuration, a terminal display layer and one technician session.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "WorkshopSession.h"
 
 #include "DemoMenuService.h"
@@ -44,6 +45,35 @@ namespace workshop {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Stops the application watcher's ticks when the session ends, however it
+// ends (an answer script can stop it with an exception): the ticks read the
+// global context, which dies with the session.
+class WatcherStop
+{
+public:
+    explicit WatcherStop(C_ApplicationWatcher& watcher) : m_rWatcher(watcher) {}
+    ~WatcherStop() { m_rWatcher.Finalize(); }
+    WatcherStop(const WatcherStop&) = delete;
+    WatcherStop& operator=(const WatcherStop&) = delete;
+
+private:
+    C_ApplicationWatcher& m_rWatcher;
+};
+
+// Takes the trace file off the trace manager when the session ends, however
+// it ends: the trace manager outlives the file.
+class TraceSinkRelease
+{
+public:
+    explicit TraceSinkRelease(C_TraceManager& manager) : m_rManager(manager) {}
+    ~TraceSinkRelease() { m_rManager.SetTraceSink(nullptr); }
+    TraceSinkRelease(const TraceSinkRelease&) = delete;
+    TraceSinkRelease& operator=(const TraceSinkRelease&) = delete;
+
+private:
+    C_TraceManager& m_rManager;
+};
 
 void Heading(std::ostream& out, const std::string& text)
 {
@@ -99,6 +129,7 @@ S_Summary WorkshopSession::Run()
     traceManager.SetCategoryEnabled("Content.Role", true);
     traceManager.SetCompleteHeader(1);
     trace.AttachTo(traceManager);
+    const TraceSinkRelease traceSinkRelease(traceManager);
 
     Heading(m_rOut, "Station configuration (XPath)");
     C_FileConfig& config = C_FileConfig::GetInstance();
@@ -270,6 +301,7 @@ S_Summary WorkshopSession::Run()
     Heading(m_rOut, "External tool");
     C_ApplicationWatcher& watcher = C_ApplicationWatcher::GetInstance();
     watcher.Initialize(global);
+    const WatcherStop watcherStop(watcher);
     C_Application tool;
     tool.m_sName = "workshop-tool";
     tool.m_sPath = m_oSettings.m_sToolPath;

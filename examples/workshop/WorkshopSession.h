@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // One technician's session at the workshop station, from the vehicle's
 // identification to the quit confirmation, driving every subsystem of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The demo interpreter's tags: the root of a flowchart, screen cells that
 // the technician walks through, measurement cells, and role tags. Every

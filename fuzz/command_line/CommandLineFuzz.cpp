@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Splits arbitrary command lines by the Windows rules, as CreateProcessA does
 // before it starts a program. Checks: the program name holds no quote; the
 // arguments, quoted back by the rules (the way a careful caller quotes) and

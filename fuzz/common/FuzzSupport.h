@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // What the fuzz targets share: quiet loggers, scratch files removed at exit,
 // inputs cut into fields at line feeds, and reading and reporting helpers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // C_CryptTool with arbitrary sizes, texts and old output contents, every
 // buffer exactly as large as the call says, so that any read or write past
 // it is caught. Input: the output size (2 bytes, little-endian), the text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // C_CryptoManager with arbitrary cipher names, pass phrases and texts.
 // Input: the cipher name, a line feed, the pass phrase, a line feed, then
 // the text. Nothing crashes; what encrypt returns decrypts to the text

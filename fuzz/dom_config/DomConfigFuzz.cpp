@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Arbitrary XML texts and node paths through load and every read and set
 // of C_FileConfigXML. Input: the node path, a line feed, then the XML text.
 // A path that Poco cannot parse raises Poco::SyntaxException, as the class

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // SetData with arbitrary values on arbitrary nodes of C_FileConfigXML, then
 // Dump and load again. Input: the node path, a line feed, the value, a line
 // feed, then the XML text. Whatever SetData takes, Dump writes a file that

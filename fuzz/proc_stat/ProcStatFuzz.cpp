@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Parses arbitrary /proc/<pid>/stat lines as the process snapshot does.
 // Checks: a line is taken exactly when it has a '(' and, after it, a ')'
 // followed by at least two characters; the command name is what lies

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Drives the SGML string retrievals on arbitrary bytes and names. The text
 // sits in a buffer of its exact size, so any read past the slice is caught;
 // every result is checked against the slice it came from.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Converts arbitrary texts of unknown single-byte encoding to UTF-8. Checks:
 // the output is well-formed UTF-8 with exactly one character for each byte
 // of the source (every encoding tried is single-byte; a byte it cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Builds trace headers whose language comes from arbitrary INI files and
 // keys. Checks: the call returns normally; the header is well-formed XML
 // with the root Header, or the caller's text stays as it was (a value that

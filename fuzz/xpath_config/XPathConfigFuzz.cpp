@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Arbitrary XML documents and XPath texts through load and every read and
 // set of C_FileConfig. Input: the XPath expression, a line feed, then the
 // document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Differential: the direct walk of C_FileConfig against libxml2's own
 // evaluation, on the same document parsed as the class parses it and in an
 // XPath context set up as the class sets it up. For every expression that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // SetData with arbitrary values on arbitrary nodes of C_FileConfig, then
 // Dump and load again. Input: the XPath expression, a line feed, the value,
 // a line feed, then the document. Whatever SetData takes, Dump writes a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/SBlock.h>
 #include <velcore/VelCoreExport.h>
@@ -10,6 +11,9 @@
 /// chain block and leaves the object unchanged: consecutive calls are
 /// independent, and one object may encrypt and decrypt on several threads at
 /// once. Construction and assignment need exclusive access.
+///
+/// Copies copy the whole object: both chain blocks and the key schedule.
+/// \ingroup crypto
 class VELCORE_API CBlowFish
 {
 public:
@@ -34,11 +38,15 @@ public:
     /// multiple of 8, else a std::exception whose what() is "Incorrect buffer
     /// length" is thrown before the buffer is touched.
     void Encrypt(unsigned char* pBuffer, unsigned int byteCount, int mode = ECB);
+    /// Decrypts in place what Encrypt made with the same key, chain block
+    /// and mode; the same length rule.
     void Decrypt(unsigned char* pBuffer, unsigned int byteCount, int mode = ECB);
 
     /// From pInput to pOutput (byteCount bytes each; the two may be the same
     /// buffer, but must not overlap otherwise). Same length rule as above.
     void Encrypt(const unsigned char* pInput, unsigned char* pOutput, unsigned int byteCount, int mode = ECB);
+    /// Decrypts byteCount bytes from pInput to pOutput; the same buffer and
+    /// length rules as the encryption.
     void Decrypt(const unsigned char* pInput, unsigned char* pOutput, unsigned int byteCount, int mode = ECB);
 
 private:

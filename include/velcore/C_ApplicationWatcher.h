@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -21,9 +22,14 @@ class C_GlobalContext;
 /// register made here, the context (not owned) and the initialised flag.
 /// Ticks run on the timer's thread, everything else on the caller's; a
 /// query waits for a running tick to end.
+///
+/// The register operations answer under the lock, and give false, or a
+/// count of 0, before Initialize.
+/// \ingroup process
 class VELCORE_API C_ApplicationWatcher
 {
 public:
+    /// The process's one watcher, created on first use; not initialised.
     static C_ApplicationWatcher& GetInstance();
     virtual ~C_ApplicationWatcher();
     C_ApplicationWatcher(const C_ApplicationWatcher&) = delete;
@@ -33,6 +39,7 @@ public:
     /// priority) and sets the flag. Called again, it takes the new context
     /// and starts the timer again if Finalize stopped it.
     void Initialize(C_GlobalContext& globalContext);
+    /// Whether Initialize has run; it stays true after Finalize.
     bool IsInitialized();
 
     /// Fast: the period becomes 50 ms from now on. Slow: after a period of
@@ -40,11 +47,17 @@ public:
     /// current period starts anew.
     void WatchApplications(bool bFast);
 
-    /// The register's answers, under the lock; false, or a count of 0,
-    /// before Initialize. An empty name asks about any application.
+    /// Whether an instance of the application name is registered; an empty
+    /// name asks about any application.
     bool IsRunningApplication(const std::string& name);
+    /// The number of registered instances of name (of all applications for
+    /// the empty name); 0 when the register does not know name.
     void GetNbRunningInstances(const std::string& name, int& count);
+    /// Records a launched instance of the catalogue's application name with
+    /// its process id; false when the catalogue has no such application.
     bool RegisterLaunchedApplication(const std::string& name, int processId);
+    /// The catalogue's definition of name, with the process id of its
+    /// newest registered instance; false when there is no such definition.
     bool GetApplicationData(const std::string& name, C_Application& application);
 
     /// The tick: unregisters each registered application whose process no

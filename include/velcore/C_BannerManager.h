@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -19,6 +20,7 @@ class C_ExecutionEnvironment;
 /// initialized flag; GetItemAt and updateBannerData call the context library
 /// while holding it. getInstance() is not guarded: its first call must
 /// complete before other threads call it.
+/// \ingroup screen
 class VELCORE_API C_BannerManager
 {
 public:
@@ -29,6 +31,7 @@ public:
     C_BannerManager(const C_BannerManager&) = delete;
     C_BannerManager& operator=(const C_BannerManager&) = delete;
 
+    /// Whether Initialize() has run; getInstance() runs it until it has.
     bool IsInitialized();
     /// Appends the entries configured under MMI_BANNER.BANNER_ITEM_COUNT and
     /// MMI_BANNER.BANNER_<n>_TYPE / _SRC (n from 1) of the host application's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -12,11 +13,15 @@
 /// Limits: texts and old output contents of up to 112 characters, sizes of up
 /// to 128 bytes. The tool is stateless apart from the key setting: calls may
 /// run on any thread at the same time, also while the key is changed.
+/// \ingroup crypto
 class VELCORE_API C_CryptTool
 {
 public:
+    /// Holds nothing: the key is the library's.
     C_CryptTool();
+    /// Copies nothing.
     C_CryptTool(const C_CryptTool& other);
+    /// Copies nothing.
     C_CryptTool& operator=(const C_CryptTool& other);
     ~C_CryptTool();
 

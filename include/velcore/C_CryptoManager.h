@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -18,11 +19,15 @@
 ///
 /// The manager takes no lock: calls on different objects may run at the same
 /// time; calls on one object are as safe as the derived class makes them.
+/// \ingroup crypto
 class VELCORE_API C_CryptoManager
 {
 public:
+    /// An empty cipher name and pass phrase.
     C_CryptoManager();
+    /// Copies the cipher name and the pass phrase.
     C_CryptoManager(const C_CryptoManager& other);
+    /// Copies the cipher name and the pass phrase.
     C_CryptoManager& operator=(const C_CryptoManager& other);
     virtual ~C_CryptoManager();
 
@@ -44,6 +49,8 @@ public:
     const std::string& getEncryptionKey() const;
 
 protected:
+    /// The cipher's name as Poco Crypto takes it, for example "aes-256-cbc".
     std::string m_sCipherName;
+    /// The pass phrase from which the key and the IV are derived.
     std::string m_sEncryptionKey;
 };

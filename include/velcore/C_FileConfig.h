@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -21,9 +22,11 @@ struct _xmlXPathContext;
 /// the ANSI operations convert from and to Windows-1252, where a character
 /// that has no place becomes "?". An evaluation during which libxml2 runs
 /// out of memory fails.
+/// \ingroup config
 class VELCORE_API C_FileConfig
 {
 public:
+    /// The process's one instance, created on first use with nothing loaded.
     static C_FileConfig& GetInstance();
     virtual ~C_FileConfig();
 
@@ -41,6 +44,7 @@ public:
     /// The string value of the first node (in document order) that xpath
     /// selects; false when it selects no node.
     bool GetData(const std::string& xpath, std::string& value);
+    /// GetData, with value converted to Windows-1252.
     bool GetANSIData(const std::string& xpath, std::string& value);
     /// The value of the expression, of any type, as a number truncated
     /// towards zero. A value that is no number or does not fit an int gives
@@ -54,6 +58,7 @@ public:
     /// The string values of all nodes selected, in document order; xpath
     /// must select a node set. On failure values is unchanged.
     bool GetStringVectorData(const std::string& xpath, std::vector<std::string>& values);
+    /// GetStringVectorData, with each value converted to Windows-1252.
     bool GetANSIStringVectorData(const std::string& xpath, std::vector<std::string>& values);
     /// The number of nodes xpath selects (0 is a success).
     bool GetCount(const std::string& xpath, int& count);
@@ -74,6 +79,7 @@ public:
     /// and each lone carriage return become a line feed, and a processing
     /// instruction drops its leading blank space.
     bool SetData(const std::string& xpath, const std::string& value);
+    /// SetData with value given in Windows-1252, converted to UTF-8 first.
     bool SetANSIData(const std::string& xpath, const std::string& value);
 
     /// Writes the document, indented, to path: through a temporary file

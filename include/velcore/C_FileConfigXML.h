@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -33,9 +34,11 @@ class Node;
 /// loaded every operation but load returns false. Texts are UTF-8; the ANSI
 /// operations convert from and to Windows-1252, where a character that has
 /// no place becomes "?".
+/// \ingroup config
 class VELCORE_API C_FileConfigXML
 {
 public:
+    /// The process's one instance, created on first use with nothing loaded.
     static C_FileConfigXML& GetInstance();
     virtual ~C_FileConfigXML();
 
@@ -53,11 +56,14 @@ public:
     /// The inner text (all text of the node and its descendants) of the
     /// node that path designates.
     bool GetData(const std::string& path, std::string& value);
+    /// GetData, with value converted to Windows-1252.
     bool GetANSIData(const std::string& path, std::string& value);
     /// The inner text read as a number ("." decimal, "," thousands
     /// separator): as a double, or truncated towards zero to an int. Text
     /// that is no number (or an int out of range) gives false and 0.
     bool GetDoubleData(const std::string& path, double& value);
+    /// The inner text read as GetDoubleData reads it, truncated towards zero;
+    /// a number outside int's range gives false and 0.
     bool GetIntData(const std::string& path, int& value);
     /// value is whether the inner text is exactly "true"; the result is
     /// true whenever the node exists.
@@ -66,6 +72,7 @@ public:
     /// A path whose earlier steps designate no node lists nothing. On
     /// failure values is unchanged.
     bool GetStringVectorData(const std::string& path, std::vector<std::string>& values);
+    /// GetStringVectorData, with each value converted to Windows-1252.
     bool GetANSIStringVectorData(const std::string& path, std::vector<std::string>& values);
     /// The number of nodes that path lists (0 is a success).
     bool GetCount(const std::string& path, int& count);
@@ -78,6 +85,7 @@ public:
     /// says; comments, processing instructions and CDATA sections take it
     /// as a parser reads it back, as there.
     bool SetData(const std::string& path, const std::string& value);
+    /// SetData with value given in Windows-1252, converted to UTF-8 first.
     bool SetANSIData(const std::string& path, const std::string& value);
 
     /// Writes the document as UTF-8 XML to path, through a temporary file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -13,22 +14,28 @@ class I_JumpToItem;
 /// carries out the technician's choice. The handler never deletes an item:
 /// the host owns them and keeps each alive while the handler points to it.
 /// No lock: the interpreter thread alone uses it.
+/// \ingroup jumpto
 class VELCORE_API C_JumpToHandler
 {
 public:
+    /// One group: item key ("JumpTo_Item_<n>") to the item, not owned.
     using ItemGroup = std::map<std::string, I_JumpToItem*>;
+    /// Every group, by group name.
     using ItemMap = std::map<std::string, ItemGroup>;
 
+    /// No group, no label.
     C_JumpToHandler();
     /// Copies the item map; the copy's label map starts empty.
     C_JumpToHandler(const C_JumpToHandler& other);
     /// Replaces the item map with the source's; the label map stays.
     C_JumpToHandler& operator=(const C_JumpToHandler& other);
+    /// Drops the pointers; no item is deleted.
     virtual ~C_JumpToHandler();
 
-    /// Group name -> item key ("JumpTo_Item_<n>") -> item. Keys compare
-    /// bytewise: JumpTo_Item_10 comes before JumpTo_Item_2.
+    /// Replaces every group with a copy of items; the labels stay. Keys
+    /// compare bytewise: JumpTo_Item_10 comes before JumpTo_Item_2.
     void setMapItems(const ItemMap& items);
+    /// Every group, by name: group name -> item key -> item.
     const ItemMap& getMapItems() const;
     /// False, items untouched, when there is no group name. Otherwise items
     /// becomes a copy of the group; true when it is not empty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -8,6 +9,9 @@
 
 /// A plain jump-to menu entry: a value object holding everything an entry
 /// needs. Every constructor gives the next move the jump-to kind (11).
+/// The getters return the stored values, strings and next move by
+/// reference to the item's own fields.
+/// \ingroup jumpto
 class VELCORE_API C_JumpToItem : public I_JumpToItem
 {
 public:
@@ -31,8 +35,12 @@ public:
     C_JumpToItem& operator=(const C_JumpToItem& other);
     ~C_JumpToItem() override;
 
+    /// Replaces the text of the entry.
     void setItemLabel(const std::string& label);
+    /// Replaces the whole next move.
     void setNextMove(const C_NextMove& nextMove);
+    /// Replaces the source history index; the next move's history item name
+    /// stays as it was.
     void setSourceHistoryIndex(int sourceHistoryIndex);
 
     /// Does nothing and returns true: the point where a decorator builds the

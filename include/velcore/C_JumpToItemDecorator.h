@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -14,6 +15,7 @@
 /// once, when the last decorator that wraps it goes. An operation on a
 /// decorator without an item throws Poco::Exception
 /// ("C_JumpToItemDecorator Error : I_JumpToItem is NULL", code 0).
+/// \ingroup jumpto
 class VELCORE_API C_JumpToItemDecorator : public I_JumpToItem
 {
 public:
@@ -24,6 +26,7 @@ public:
     /// Wraps the source's item from now on; the item wrapped so far is
     /// deleted when no other decorator wraps it.
     C_JumpToItemDecorator& operator=(const C_JumpToItemDecorator& other);
+    /// Deletes the wrapped item unless another decorator still wraps it.
     ~C_JumpToItemDecorator() override;
 
     bool buildScreenItem(const std::string& name, CSmartPtr<GUI_DescrLib::CScreenItem>& screenItem) override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -11,10 +12,12 @@
 ///
 /// A loader owns its library: it is not copied (two owners would free it
 /// twice); it moves, and the moved-from loader is then empty.
+/// \ingroup config
 class VELCORE_API C_LibraryRunTimeLinker
 {
 public:
     VELWIN32_API_TYPES
+    /// Nothing loaded.
     C_LibraryRunTimeLinker();
     /// Constructs, then LoadLib(fileName); a failed load leaves it empty.
     explicit C_LibraryRunTimeLinker(const char* fileName);
@@ -23,6 +26,7 @@ public:
 
     C_LibraryRunTimeLinker(const C_LibraryRunTimeLinker&) = delete;
     C_LibraryRunTimeLinker& operator=(const C_LibraryRunTimeLinker&) = delete;
+    /// Takes other's library; other is empty afterwards.
     C_LibraryRunTimeLinker(C_LibraryRunTimeLinker&& other) noexcept;
     /// Unloads this loader's library, then takes other's.
     C_LibraryRunTimeLinker& operator=(C_LibraryRunTimeLinker&& other) noexcept;
@@ -42,6 +46,7 @@ public:
     void* CreateLibraryMutex(SECURITY_ATTRIBUTES* attributes, int initialOwner, const wchar_t* name);
 
 protected:
+    /// Whether a library is loaded.
     bool IsLibLoaded() const;
     /// Copies the file name given to the loading LoadLib, with its NUL, into
     /// destination; an empty text when nothing is loaded. destination must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -13,9 +14,11 @@ class C_GlobalContext;
 /// The stack of screens the technician walked through, oldest at index 0.
 /// The history owns its items and its pending label content. It takes no
 /// lock: only the interpreter thread uses it.
+/// \ingroup navigation
 class VELCORE_API C_NavigationHistory
 {
 public:
+    /// An empty history: no item, no pending label, lock index 0.
     C_NavigationHistory();
     /// Deletes every item through its virtual destructor, then the pending
     /// label content.
@@ -29,14 +32,23 @@ public:
     /// holds, is refused (false) and changes nothing.
     bool AddItem(C_NavHistoryItem* item);
 
+    /// The number of items, visible or hidden.
     unsigned int GetItemCount();
-    /// Null when index is not below the count.
+    /// The item at index, 0 being the oldest; null when index is not below
+    /// the count. The history still owns it.
     C_NavHistoryItem* GetItem(unsigned int index);
+    /// The newest item; null when the history is empty.
     C_NavHistoryItem* GetLastItem();
+    /// The item before the newest; null with fewer than two items.
     C_NavHistoryItem* GetPreviousItem();
+    /// The newest visible item; null when none is visible.
     C_NavHistoryItem* GetLastVisibleItem();
+    /// The visible item before the newest visible one; null with fewer than
+    /// two visible items.
     C_NavHistoryItem* GetPreviousVisibleItem();
+    /// The number of visible items.
     unsigned int GetVisibleItemCount();
+    /// True when at least one item is visible.
     bool HasVisibleItem();
     /// Index of item searching from the newest end; -1 for null or an item
     /// not in the history.
@@ -49,17 +61,23 @@ public:
     /// its prePop; false when the history was empty.
     bool DeleteLastItem(C_GlobalContext& globalContext);
 
+    /// The label content waiting for the next item added; null when none.
     const C_LabelContentData* GetNextItemLabelContent();
     /// Takes ownership of content. A label content still pending is deleted
     /// first (it is replaced, never leaked). Passing the pending content
     /// itself changes nothing.
     void SetNextItemLabelContent(C_LabelContentData* content);
+    /// Deletes the pending label content, if any; none is pending afterwards.
     void ResetNextItemLabelContent();
 
-    /// Stores the index of the newest visible item; unchanged when none is.
+    /// Stores the index of the newest visible item as the lock index;
+    /// unchanged when none is. The library only keeps the index: it tells
+    /// the host up to which item navigation is locked.
     void LockAllPreviousVisibleItems();
+    /// Sets the lock index back to 0.
     void UnLockAllPreviousVisibleItems();
     VELCORE_CONST_RETURN_BEGIN
+    /// The lock index: 0 at first and after an unlock.
     const int GetLockItemIndex() const;
     VELCORE_CONST_RETURN_END
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -9,25 +10,36 @@ class C_Application;
 /// the title prefix (or null), the executable path (carried along, never
 /// compared) and the window found (or null). The searches fill it with
 /// private copies of the strings and free them before they return.
+/// \ingroup process
 struct tagWNDINFO
 {
     VELWIN32_API_TYPES
+    /// The process whose windows are searched.
     DWORD dwProcessId;
+    /// The title prefix a window must have; null or empty: any window.
     char* pTitle;
+    /// The executable path; carried along, never compared.
     char* pPath;
+    /// The window found; null while none is.
     HWND hWnd;
 };
 
 /// The record of a 16-bit task search: the module name to find, its file
 /// name (null: any), the title prefix (carried along), whether the task was
 /// found and the thread of the task found.
+/// \ingroup process
 struct tagTASKINFO
 {
     VELWIN32_API_TYPES
+    /// The 16-bit module name to find, compared without regard to case.
     char* pModuleName;
+    /// The module's file name; null: any file.
     char* pFileName;
+    /// The title prefix; carried along.
     char* pTitle;
+    /// Whether the task was found.
     bool bFound;
+    /// The thread of the task found.
     DWORD dwThreadId;
 };
 
@@ -39,12 +51,16 @@ struct tagTASKINFO
 /// works on its own process snapshot and records, so calls may come from any
 /// thread. No operation throws; failures are logged and reported through the
 /// results.
+/// \ingroup process
 class VELCORE_API C_ProcessManager
 {
 public:
     VELWIN32_API_TYPES
+    /// Holds nothing.
     C_ProcessManager();
+    /// Copies nothing: the manager has no state.
     C_ProcessManager(const C_ProcessManager& other);
+    /// Copies nothing: the manager has no state.
     C_ProcessManager& operator=(const C_ProcessManager& other);
     virtual ~C_ProcessManager();
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -25,6 +26,7 @@ class C_ApplicationData;
 /// their whole run. The category operations and the two flag setters take no
 /// lock; the host must not call them concurrently with each other. The first
 /// GetInstance() must complete before any concurrent use.
+/// \ingroup trace
 class VELCORE_API C_RoleManager
 {
 public:
@@ -34,12 +36,16 @@ public:
     virtual ~C_RoleManager();
     /// Copies duplicate the records: each manager owns and frees its own.
     C_RoleManager(const C_RoleManager& other);
+    /// Frees this manager's records, then takes duplicates of other's and
+    /// its two flags.
     C_RoleManager& operator=(const C_RoleManager& other);
 
     /// When set (the default), a new role or category is appended, after a
     /// backslash, to the path published for the session; otherwise it
     /// replaces it. They take effect at the next stacking.
     void SetShowPreviousRoles(bool show);
+    /// The same choice for categories: appended to the session's published
+    /// category path, or replacing it.
     void SetShowPreviousCategories(bool show);
 
     /// Pushes a role entry. A non-empty role is published: its path goes to
@@ -70,6 +76,8 @@ public:
     /// status) record from the session's published keys, when the
     /// "Content.Role" trace is enabled.
     void TraceRoleStart(const std::string& session, C_ApplicationData& appData) const;
+    /// Writes a role end record (the session's published role path and
+    /// function status) when the "Content.Role" trace is enabled.
     void TraceRoleEnd(const std::string& session, C_ApplicationData& appData) const;
 
     /// The session's newest role entry, or end(). The position is valid only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -9,6 +10,7 @@
 
 /// Finds services of the service platform by their registered name. Holds no
 /// data and cannot be instantiated.
+/// \ingroup jumpto
 class VELCORE_API C_ServiceRefFinder
 {
 public:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/C_ExecutionEnvironment.h>
 #include <velcore/TIVector.h>
@@ -23,6 +24,11 @@ class C_JumpToHandler;
 /// (the factory gave no tag); the host's tags may set others.
 ///
 /// Tags take no lock: a tree is loaded, prepared and run by one thread.
+///
+/// The host builds the root, loads it from the root element, prepares it
+/// with PreProcess(ok) where ok starts true, and, if ok is still true,
+/// processes it; the return codes tell the outcome.
+/// \ingroup document
 class VELCORE_API C_Tag : public TIVector<C_Tag>
 {
 public:
@@ -34,6 +40,8 @@ public:
                                  C_CellContext& cellContext, C_NavigationHistory& navigationHistory,
                                  C_JumpToHandler& jumpToHandler);
 
+    /// A tag named name, of type 0, return code 0, no sons and no cell
+    /// parent, with its own copy of env.
     C_Tag(const C_ExecutionEnvironment& env, const std::string& name);
     /// Copies every field; the sons are shared with other (TIVector's copy
     /// group): each son is deleted once, by the last of the two to go.
@@ -73,13 +81,22 @@ public:
     /// The i-th son if its name is name; null otherwise.
     C_Tag* GetPSon(const std::string& name, unsigned int i);
 
+    /// Renames the tag; the son lookups compare this name.
     void SetTagName(const std::string& name);
+    /// The tag's name.
     const std::string& GetTagName() const;
+    /// Replaces the tag's type (see ::VELX_TAGTYPE).
     void SetTagType(VELX_TAGTYPE type);
+    /// The tag's type; 0 for a new tag, 3 for a cell.
     VELX_TAGTYPE GetTagType() const;
+    /// Replaces the whole return code.
     void SetRetCode(int code);
+    /// The return code: this tag's bits ORed with its sons'.
     int GetRetCode() const;
+    /// The tag's own copy of the execution environment.
     const C_ExecutionEnvironment& GetExecEnv() const;
+    /// The tag's own copy of the execution environment, whose contexts the
+    /// tag may change.
     C_ExecutionEnvironment& GetExecEnv();
     /// The nearest cell above this tag once PreProcess has run; not owned.
     C_Tag* GetCellParent() const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
@@ -14,11 +15,15 @@ class C_GlobalContext;
 /// even when empty. The host writes the text where it wants.
 ///
 /// Stateless; a Poco::Util::Application must exist while a header is built.
+/// \ingroup trace
 class VELCORE_API C_TraceHeader
 {
 public:
+    /// Holds nothing: every build starts from a fresh record.
     C_TraceHeader();
+    /// Copies nothing.
     C_TraceHeader(const C_TraceHeader& other);
+    /// Copies nothing.
     C_TraceHeader& operator=(const C_TraceHeader& other);
     virtual ~C_TraceHeader();
 

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
 /// Tells whether the user who runs the process holds the machine's
 /// administrator rights.
+/// \ingroup core
 class VELCORE_API C_UserRightsManager
 {
 public:
@@ -16,5 +18,6 @@ public:
     bool HasAdminRights() const;
 
 protected:
+    /// Holds nothing; GetInstance() makes the one instance.
     C_UserRightsManager();
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/ElementString.h>
 #include <velcore/VelCoreExport.h>
@@ -15,6 +16,7 @@ class SetOfStrings;
 /// copies that still holds it, so they may be destroyed in any order, and
 /// on different threads. A part a copy gets afterwards (SetContent, or the
 /// builder writing a field) is that copy's own.
+/// \ingroup document
 class VELCORE_API Element
 {
 public:
@@ -44,12 +46,19 @@ public:
     /// The first son, in order, whose markup equals name; null if none.
     virtual Element* SelectSon(const char* name) const = 0;
 
+    /// The attribute text of the start tag; null when there is none.
     const ElementString* GetAttribut() const { return m_pAttribut; }
+    /// The content text; null when there is none.
     const ElementString* GetContent() const { return m_pContent; }
 
+    /// The tag name; null when it could not be allocated.
     ElementString* m_pMarkup;
+    /// The unparsed attribute text of the start tag, or null.
     ElementString* m_pAttribut;
+    /// The content text, or null.
     ElementString* m_pContent;
+    /// The next node under the same father, or null.
     Element* m_pBrother;
+    /// The first child, or null.
     Element* m_pSon;
 };

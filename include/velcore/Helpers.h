@@ -1,14 +1,19 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
 #include <string>
 
 /// printf-style formatting into strings.
+/// \ingroup config
 class VELCORE_API Helpers
 {
 public:
+    /// Holds nothing; the formatting is static.
     Helpers();
+    /// Copies nothing.
     Helpers(const Helpers&);
+    /// Copies nothing.
     Helpers& operator=(const Helpers&);
     virtual ~Helpers();
 

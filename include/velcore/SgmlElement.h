@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/Element.h>
 #include <velcore/VelCoreExport.h>
@@ -11,6 +12,7 @@
 /// null, and every operation copes with that.
 ///
 /// Objects made with new come from the class's private heap.
+/// \ingroup document
 class VELCORE_API SgmlElement : public Element
 {
 public:
@@ -41,6 +43,8 @@ public:
     /// null when it cannot be allocated. An earlier attribute or content is
     /// destroyed, unless a copy still holds it.
     void SetAttribut(const char* start, long length);
+    /// Sets the content to the slice (start, length), or to null when it
+    /// cannot be allocated; an earlier content goes as in SetAttribut.
     void SetContent(const char* start, long length);
     /// Destroys node's son, and with it all of node's children, unless a copy
     /// of node still holds it; node's son is null afterwards. Does nothing
@@ -48,11 +52,16 @@ public:
     void DeleteElemNodeInSpace(Element* node);
 
     /// The private heap: zero-filled blocks; null (with a message on the
-    /// default debug stream) when the heap gives none.
+    /// default debug stream) when the heap gives none. The heap is made by
+    /// the first allocation.
     static void* operator new(std::size_t size) noexcept;
+    /// Gives the block back to the private heap, which is destroyed with the
+    /// last object of the class; a failure is written to the default debug
+    /// stream.
     static void operator delete(void* p) noexcept;
     /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
+    /// The class's private heap; null while no object lives on it.
     static void* GetHeap();
 
 private:

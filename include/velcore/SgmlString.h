@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/ElementString.h>
 #include <velcore/VelCoreExport.h>
@@ -17,13 +18,17 @@
 /// outside the slice.
 ///
 /// Objects made with new come from the class's private heap.
+/// \ingroup document
 class VELCORE_API SgmlString : public ElementString
 {
 public:
     /// An empty slice.
     SgmlString();
+    /// The slice of length characters at start, inside the reader's buffer.
     SgmlString(const char* start, long length);
+    /// The same slice as other.
     SgmlString(const SgmlString& other);
+    /// Makes this the same slice as other.
     void operator=(const SgmlString& other);
     ~SgmlString() override;
 
@@ -72,15 +77,22 @@ public:
     /// stays advanced either way.
     VELX_STATUS StartAtChar(char c1, char c2);
 
+    /// The first character of the slice.
     const char* GetStart() const { return m_pStart; }
+    /// The number of characters in the slice.
     long GetLength() const { return m_lLength; }
 
     /// The private heap: zero-filled blocks; null (with a message on the
-    /// default debug stream) when the heap gives none.
+    /// default debug stream) when the heap gives none. The heap is made by
+    /// the first allocation.
     static void* operator new(std::size_t size) noexcept;
+    /// Gives the block back to the private heap, which is destroyed with the
+    /// last object of the class; a failure is written to the default debug
+    /// stream.
     static void operator delete(void* p) noexcept;
     /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
+    /// The class's private heap; null while no object lives on it.
     static void* GetHeap();
 
 private:

@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/VelCoreExport.h>
 
 #include <string>
 
 /// Conversion of a text of unknown single-byte encoding to UTF-8.
+/// \ingroup config
 class VELCORE_API StringConvert
 {
 public:
+    /// Holds nothing; the conversion is static.
     StringConvert() {}
+    /// Copies nothing.
     StringConvert(const StringConvert&) {}
     /// Does nothing.
     StringConvert& operator=(const StringConvert&);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -42,12 +43,17 @@
 /// DestroyAll and assignment read only its own contents and the group's
 /// record, which its own mutex guards. A vector must not change while it
 /// is being copied.
+/// \ingroup core
 template <class T>
 class TIVector : public std::vector<T*>
 {
 public:
+    /// An empty vector, in no copy group.
     TIVector() : m_pGroup(nullptr) {}
+    /// An empty vector with room reserved for capacity elements.
     explicit TIVector(std::size_t capacity) : m_pGroup(nullptr) { this->reserve(capacity); }
+    /// Holds other's pointers and shares those elements with other, in
+    /// other's copy group.
     TIVector(const TIVector& other) : std::vector<T*>(other), m_pGroup(nullptr) { JoinGroupOf(other); }
     /// Forgets this vector's elements, deleting none, then shares other's.
     TIVector& operator=(const TIVector& other)
@@ -60,6 +66,8 @@ public:
         }
         return *this;
     }
+    /// Deletes the elements this vector owns: its own, and the shared ones
+    /// no other vector of its group still holds.
     virtual ~TIVector()
     {
         ReleaseAll();

@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
+/// @file
+/// The status of the element-tree retrievals.
 
 /// Result of the element-tree retrievals.
+/// \ingroup document
 enum VELX_STATUS : int
 {
     /// Success: the out-parameter holds the result.

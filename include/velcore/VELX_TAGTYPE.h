@@ -1,7 +1,11 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
+/// @file
+/// The tag types the library relies on.
 
 /// Type of a tag. The library relies on three values; every other value
 /// belongs to the host's tag classes, and a father's Process skips such sons.
+/// \ingroup document
 enum VELX_TAGTYPE : int
 {
     /// A newly constructed tag; processed by its father.

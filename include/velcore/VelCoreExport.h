@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Export marker of the library: every exported class carries VELCORE_API.
 // The library is built with hidden visibility, like the DLL it replaces.

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 /// @file
 /// The library's version: macros for the headers a host compiles against,
 /// and functions for the library it runs with. The two differ when a host
 /// runs with another build of the shared library than it was compiled for.
 #include <velcore/VelCoreExport.h>
+
+/// \addtogroup core
+/// @{
 
 /// Major version: changes when the exported interface changes incompatibly
 /// (it is also the shared library's SOVERSION).
@@ -24,3 +28,5 @@ VELCORE_API const char* GetVelcoreVersion();
 /// The version of the library loaded at run time, as one number ordered like
 /// #VELCORE_VERSION.
 VELCORE_API int GetVelcoreVersionNumber();
+
+/// @}

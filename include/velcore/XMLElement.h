@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/Element.h>
 #include <velcore/VelCoreExport.h>
@@ -12,6 +13,7 @@
 /// copes with that.
 ///
 /// Objects made with new come from the class's private heap.
+/// \ingroup document
 class VELCORE_API XMLElement : public Element
 {
 public:
@@ -42,11 +44,16 @@ public:
     void DeleteElemNodeInSpace(Element* node);
 
     /// The private heap: zero-filled blocks; null (with a message on the
-    /// default debug stream) when the heap gives none.
+    /// default debug stream) when the heap gives none. The heap is made by
+    /// the first allocation.
     static void* operator new(std::size_t size) noexcept;
+    /// Gives the block back to the private heap, which is destroyed with the
+    /// last object of the class; a failure is written to the default debug
+    /// stream.
     static void operator delete(void* p) noexcept;
     /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
+    /// The class's private heap; null while no object lives on it.
     static void* GetHeap();
 
     /// The tree builder's own data; the library copies it with the element

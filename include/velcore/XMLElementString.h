@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <velcore/ElementString.h>
 #include <velcore/VelCoreExport.h>
@@ -12,12 +13,17 @@
 /// name to value, which the reader fills through GetMap(). Copies are deep.
 ///
 /// Objects made with new come from the class's private heap.
+/// \ingroup document
 class VELCORE_API XMLElementString : public ElementString
 {
 public:
+    /// An empty text and no attributes.
     XMLElementString();
+    /// The text text and no attributes.
     explicit XMLElementString(const std::string& text);
+    /// Copies the text and the attribute map.
     XMLElementString(const XMLElementString& other);
+    /// Copies the text and the attribute map.
     void operator=(const XMLElementString& other);
     ~XMLElementString() override;
 
@@ -34,14 +40,20 @@ public:
 
     /// True when the text equals s.
     bool operator==(const char* s) const;
+    /// The attribute map, name to value, for the reader to fill.
     std::map<std::string, std::string>& GetMap();
 
     /// The private heap: zero-filled blocks; null (with a message on the
-    /// default debug stream) when the heap gives none.
+    /// default debug stream) when the heap gives none. The heap is made by
+    /// the first allocation.
     static void* operator new(std::size_t size) noexcept;
+    /// Gives the block back to the private heap, which is destroyed with the
+    /// last object of the class; a failure is written to the default debug
+    /// stream.
     static void operator delete(void* p) noexcept;
     /// Objects living on the private heap, and the heap (null while none).
     static int GetLiveCount();
+    /// The class's private heap; null while no object lives on it.
     static void* GetHeap();
 
 private:

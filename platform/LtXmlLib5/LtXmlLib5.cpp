@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <LtXmlLib5/LtXmlLib5.h>
 
 #include <win32/codepage.h>

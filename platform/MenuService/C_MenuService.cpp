@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <MenuService/C_MenuService.h>
 
 namespace MenuService {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <OSP/ServiceRegistry.h>
 
 #if defined(__GNUC__)

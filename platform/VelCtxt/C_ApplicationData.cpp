@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelCtxt/C_ApplicationData.h>
 
 std::string C_ApplicationData::getAppData(const std::string& key) const

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelCtxt/C_CommChannelSwitcher.h>
 
 #include <VelCtxt/C_PermanentSessionContext.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelCtxt/C_ECUData.h>
 
 C_ECUData::C_ECUData(const C_ECUData& other)

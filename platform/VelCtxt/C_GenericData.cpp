@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelCtxt/C_GenericData.h>
 
 C_GenericData::C_GenericData(const C_GenericData& other)

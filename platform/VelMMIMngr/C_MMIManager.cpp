@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelMMIMngr/C_MMIManager.h>
 
 C_MMIManager& C_MMIManager::GetInstance()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelSssPrx/C_SessionManagerMediator.h>
 
 C_SessionManagerMediator& C_SessionManagerMediator::GetInstance()

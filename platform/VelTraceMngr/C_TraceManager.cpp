@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelTraceMngr/C_TraceManager.h>
 
 #include <Poco/DateTimeFormat.h>

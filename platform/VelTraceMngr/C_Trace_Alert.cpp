@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <VelTraceMngr/C_Trace_Alert.h>
 
 #include <Poco/Logger.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 #include <XMLTraceGen/CRoleEnd.h>
 #include <XMLTraceGen/CRoleStart.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The Windows types that the library's public headers name (DWORD, HANDLE,
 // HWND, HMODULE, FARPROC, PROCESS_INFORMATION, SECURITY_ATTRIBUTES) and no more of the API. On

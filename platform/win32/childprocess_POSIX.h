@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the POSIX Windows layer: child processes and their handles.
 #include <win32/handle.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <win32/codepage.h>
 
 #include <Poco/UTF8Encoding.h>

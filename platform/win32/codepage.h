@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Text across the Windows-on-Linux seam: the one ANSI code page of this
 // layer, Windows-1252, and its conversions. Built on every system; the

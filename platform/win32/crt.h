@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The few C runtime functions of Windows' CRT that the library calls.
 #include <win32/types.h>

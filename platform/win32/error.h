@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Error codes and texts: a thread-local last-error code, errno mapped to
 // the Win32 codes, and the texts Windows writes for those codes.

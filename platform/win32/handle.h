@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Kernel-object handles: every HANDLE that the POSIX implementation hands
 // out (processes, threads, mutexes, snapshots) points to a KernelObject.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <win32/error.h>
 #include <win32/heap.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -22,6 +24,7 @@ std::atomic<bool> g_refusalSet{false};
 
 namespace {
 
+using velwin32::heap::FreeBlock;
 using velwin32::heap::Heap;
 using velwin32::heap::kGranule;
 using velwin32::heap::kMaxSmall;
@@ -37,10 +40,13 @@ constexpr std::size_t kLargeDataOffset = 64;
 struct LargeBlock
 {
     Heap* heap;
-    std::size_t blockSize; // always 0, as for a slab that does not exist
+    std::size_t classAfter; // always 0, as for a slab that does not exist
     std::size_t mapped;
 };
 static_assert(sizeof(LargeBlock) <= kLargeDataOffset, "large block head fits before its data");
+
+// The current slab of a class before its first: no room in it.
+Slab g_noRoom{nullptr, 0, 0, nullptr, nullptr};
 
 std::mutex g_refusalMutex;
 velwin32::HeapRefusal g_refusal;
@@ -188,10 +194,9 @@ Slab* NewSlab(Heap& heap, std::size_t blockSize)
     Slab* slab = reinterpret_cast<Slab*>(heap.carveNext);
     heap.carveNext += kSlabSize;
     slab->heap = &heap;
-    slab->blockSize = blockSize;
-    slab->inverse = ((std::uint64_t(1) << 32) + blockSize / kGranule - 1) / (blockSize / kGranule);
-    slab->first = reinterpret_cast<char*>(slab) + RoundUp(sizeof(Slab), 16);
-    slab->bump = slab->first;
+    slab->classAfter = blockSize / kGranule;
+    slab->divisor = ~std::uint64_t(0) / blockSize + 1;
+    slab->bump = velwin32::heap::FirstBlock(*slab);
     slab->end = reinterpret_cast<char*>(slab) + kSlabSize;
     return slab;
 }
@@ -202,7 +207,7 @@ void* AllocateSmall(Heap& heap, std::size_t bytes, bool zero)
 {
     if (void* block = velwin32::heap::TryAllocateSmall(heap, bytes, zero))
         return block;
-    const std::size_t cls = (std::max<std::size_t>(bytes, 1) + kGranule - 1) / kGranule - 1;
+    const std::size_t cls = velwin32::heap::ClassOf(bytes);
     Slab* slab = NewSlab(heap, (cls + 1) * kGranule);
     if (!slab)
         return nullptr;
@@ -231,9 +236,20 @@ void* AllocateLarge(Heap& heap, std::size_t bytes)
     }
     LargeBlock* head = reinterpret_cast<LargeBlock*>(base);
     head->heap = &heap;
-    head->blockSize = 0;
+    head->classAfter = 0;
     head->mapped = mapped;
     return base + kLargeDataOffset;
+}
+
+// Whether p is on the free list of its slab's size. Walked only for a block
+// that holds its free tag: one that is free, or very rarely a live one whose
+// data happen to equal the tag.
+bool OnFreeList(const Heap& heap, const Slab& slab, const char* p)
+{
+    for (const FreeBlock* block = heap.freeLists[slab.classAfter - 1]; block; block = block->next)
+        if (reinterpret_cast<const char*>(block) == p)
+            return true;
+    return false;
 }
 
 bool FreeBlockOf(Heap& heap, char* p)
@@ -253,8 +269,32 @@ bool FreeBlockOf(Heap& heap, char* p)
         munmap(base, size);
         return true;
     }
-    // FindRegion made this the region of the last lookup.
-    return velwin32::heap::TryFreeSmall(heap, p);
+    // A chunk of slabs holds p: its slab's head is mapped and tells whether
+    // it is a slab in use. Frees into it check no more than that p is a
+    // block it handed out that is not free.
+    const Slab* slab = velwin32::heap::SlabOf(p);
+    if (slab->heap != &heap || slab->classAfter == 0)
+        return false;
+    heap.lastSlab = reinterpret_cast<std::uintptr_t>(slab);
+    if (!velwin32::heap::HandedOut(*slab, p))
+        return false;
+    if (reinterpret_cast<const FreeBlock*>(p)->tag == velwin32::heap::FreeTag(heap, p) && OnFreeList(heap, *slab, p))
+        return false;
+    velwin32::heap::PushFree(heap, *slab, p);
+    return true;
+}
+
+// A value for the free tags of a new heap at address: a mix of the address
+// and the time, so that no data a program keeps in its blocks are likely
+// to equal a tag.
+std::uintptr_t CookieFor(const void* address)
+{
+    std::uint64_t x = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(address)) ^
+                      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::uintptr_t>(x ^ (x >> 31));
 }
 
 } // namespace
@@ -273,6 +313,9 @@ HANDLE HeapCreate(DWORD flOptions, SIZE_T dwInitialSize, SIZE_T dwMaximumSize)
         return nullptr;
     }
     heap->serialize = (flOptions & HEAP_NO_SERIALIZE) == 0;
+    for (Slab*& current : heap->current)
+        current = &g_noRoom;
+    heap->cookie = CookieFor(heap);
     const std::size_t initial = RoundUp(std::max<std::size_t>(dwInitialSize, kSlabSize), kSlabSize);
     heap->maximum = dwMaximumSize ? std::max(RoundUp(dwMaximumSize, kSlabSize), initial) : 0;
     heap->nextChunk = initial;

@@ -1,9 +1,19 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Part of heap.h (the POSIX Windows layer): the layout of a private heap
 // and the common cases of HeapAlloc and HeapFree, inline so that a caller
 // in another library reaches them without a call into this one. Everything
 // else (a new slab or chunk, large blocks, refusals, errors, locking) is
 // left to the exported slow paths.
+//
+// A free small block holds the free list's link and a tag: its address
+// mixed with the heap's cookie. Handing a block out clears the tag (a
+// zero-filled block loses it with everything else), so a block that holds
+// its tag is almost certainly free already; the slow path then makes sure
+// by looking for it on its free list. The checks that a pointer lies in
+// one of the heap's own slabs run once for each slab the frees come to:
+// the heap remembers the last slab it found its own, and a free into that
+// slab checks only that the pointer is a block that was handed out.
 #include <win32/types.h>
 
 #include <atomic>
@@ -16,9 +26,9 @@ namespace heap {
 
 constexpr std::size_t kSlabSize = 64 * 1024;
 constexpr std::size_t kGranule = 8;
+constexpr std::size_t kMinBlock = 16; // room for a free block's link and tag
 constexpr std::size_t kMaxSmall = 1024;
 constexpr std::size_t kClasses = kMaxSmall / kGranule; // class c serves (c + 1) * 8 bytes
-constexpr std::size_t kSlotsPerSlab = kSlabSize / kGranule;
 constexpr std::uint32_t kMagic = 0x50414548u;
 constexpr DWORD kNoSerialize = 0x00000001u;   // HEAP_NO_SERIALIZE
 constexpr DWORD kZeroMemory = 0x00000008u;    // HEAP_ZERO_MEMORY
@@ -28,19 +38,20 @@ struct Heap;
 struct FreeBlock
 {
     FreeBlock* next;
+    std::uintptr_t tag; // FreeTag of the block while it is free
 };
 
-// The head of every 64 KiB-aligned slab of small blocks.
+// The head of every 64 KiB-aligned slab of small blocks; its blocks follow
+// it, from FirstBlock on.
 struct Slab
 {
     Heap* heap;
-    std::size_t blockSize;  // 0: not a slab of small blocks
-    std::uint64_t inverse;  // ceil(2^32 / (blockSize / 8)): division by multiplication
-    char* first;
+    std::size_t classAfter; // its blocks' class + 1; 0: not a slab of small blocks
+    std::uint64_t divisor;  // ceil(2^64 / block size): whether an offset is a multiple of it, by a product
     char* bump;             // the next block never handed out in this slab's life
     char* end;
-    std::uint64_t live[kSlotsPerSlab / 64]; // one bit a block handed out
 };
+constexpr std::size_t kSlabHead = (sizeof(Slab) + 15) / 16 * 16;
 
 // A mapping of the heap: a chunk of slabs or one large block.
 struct Region
@@ -54,12 +65,16 @@ struct Heap
 {
     std::uint32_t magic = kMagic;
     bool serialize = true;
+    std::uintptr_t cookie = 0;      // mixed into the tags of free blocks
+    // The address of a slab of this heap, the last one a free came to; 1
+    // (no slab's, all are 64 KiB-aligned) before the first.
+    std::uintptr_t lastSlab = 1;
+    FreeBlock* freeLists[kClasses] = {};
+    Slab* current[kClasses]; // the slab each class takes new blocks from: at first one with no room
     std::size_t maximum = 0; // 0: growable
     std::size_t reserved = 0;
     std::size_t nextChunk = 0;
     std::atomic<bool> locked{false};
-    FreeBlock* freeLists[kClasses] = {};
-    Slab* current[kClasses] = {};
     char* carveNext = nullptr; // slabs of the newest chunk not yet used
     char* carveEnd = nullptr;
     std::vector<Region> regions; // sorted by base
@@ -90,11 +105,27 @@ inline Slab* SlabOf(const void* p)
     return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(p) & ~(kSlabSize - 1));
 }
 
-// The slot of a block at offset bytes from the slab's first block. Exact:
-// offsets stay below 2^16 granules and block sizes below 2^8 granules.
-inline std::size_t SlotOf(const Slab& slab, std::size_t offset)
+inline char* FirstBlock(const Slab& slab)
 {
-    return static_cast<std::size_t>(((offset / kGranule) * slab.inverse) >> 32);
+    return reinterpret_cast<char*>(const_cast<Slab*>(&slab)) + kSlabHead;
+}
+
+// The class of a small request.
+inline std::size_t ClassOf(std::size_t bytes)
+{
+    return (bytes < kMinBlock ? kMinBlock : bytes + kGranule - 1) / kGranule - 1;
+}
+
+// Whether offset (below 2^32) is a multiple of the slab's block size: the
+// product by ceil(2^64 / size) wraps below that factor exactly then.
+inline bool AtBlockStart(const Slab& slab, std::size_t offset)
+{
+    return static_cast<std::uint64_t>(offset) * slab.divisor < slab.divisor;
+}
+
+inline std::uintptr_t FreeTag(const Heap& heap, const void* block)
+{
+    return reinterpret_cast<std::uintptr_t>(block) ^ heap.cookie;
 }
 
 inline void ZeroWords(char* block, std::size_t size)
@@ -111,31 +142,26 @@ inline void ZeroWords(char* block, std::size_t size)
     }
 }
 
-inline void MarkLive(Slab& slab, const char* block)
-{
-    const std::size_t slot = SlotOf(slab, static_cast<std::size_t>(block - slab.first));
-    slab.live[slot / 64] |= std::uint64_t(1) << (slot % 64);
-}
-
 // A small block from a free list or the current slab of its size; null
 // when neither has one (the slow path then takes a new slab). Memory never
 // handed out before is zero already (fresh from the system): only a block
-// handed out before is zeroed again.
+// handed out before is zeroed again, and one handed out unzeroed loses its
+// tag.
 inline void* TryAllocateSmall(Heap& heap, std::size_t bytes, bool zero)
 {
-    const std::size_t cls = (bytes ? bytes + kGranule - 1 : kGranule) / kGranule - 1;
+    const std::size_t cls = ClassOf(bytes);
     const std::size_t size = (cls + 1) * kGranule;
     if (FreeBlock* reused = heap.freeLists[cls])
     {
         heap.freeLists[cls] = reused->next;
-        char* block = reinterpret_cast<char*>(reused);
         if (zero)
-            ZeroWords(block, size);
-        MarkLive(*SlabOf(block), block);
-        return block;
+            ZeroWords(reinterpret_cast<char*>(reused), size);
+        else
+            reused->tag = 0;
+        return reused;
     }
     Slab* slab = heap.current[cls];
-    if (!slab || slab->end - slab->bump < static_cast<std::ptrdiff_t>(size))
+    if (slab->end - slab->bump < static_cast<std::ptrdiff_t>(size))
         return nullptr;
     char* block = slab->bump;
     slab->bump += size;
@@ -144,34 +170,38 @@ inline void* TryAllocateSmall(Heap& heap, std::size_t bytes, bool zero)
     // fetched for writing now, so the caller's stores into it find it there.
     __builtin_prefetch(block + 4 * 64, 1);
 #endif
-    MarkLive(*slab, block);
     return block;
 }
 
-// Frees a live small block that lies in the region of the last lookup;
-// false for anything else, which the slow path then sorts out (other
-// regions, large blocks, and every pointer that is not a live block).
+// Whether p is a block that slab handed out, free or not.
+inline bool HandedOut(const Slab& slab, const char* p)
+{
+    const char* first = FirstBlock(slab);
+    const std::size_t offset = static_cast<std::size_t>(p - first); // before first: wraps, too large
+    return offset < static_cast<std::size_t>(slab.bump - first) && AtBlockStart(slab, offset);
+}
+
+// Puts the block p, handed out by slab and not free, on its free list.
+inline void PushFree(Heap& heap, const Slab& slab, char* p)
+{
+    FreeBlock* block = reinterpret_cast<FreeBlock*>(p);
+    const std::size_t cls = slab.classAfter - 1;
+    block->next = heap.freeLists[cls];
+    block->tag = FreeTag(heap, p);
+    heap.freeLists[cls] = block;
+}
+
+// Frees a small block of the slab the last free came to, unless it may be
+// free already; false for anything else, which the slow path then sorts
+// out (other slabs, large blocks, and every pointer that is not a live
+// block).
 inline bool TryFreeSmall(Heap& heap, char* p)
 {
-    if (heap.lastRegion >= heap.regions.size())
+    const Slab* slab = SlabOf(p);
+    if (reinterpret_cast<std::uintptr_t>(slab) != heap.lastSlab || !HandedOut(*slab, p) ||
+        reinterpret_cast<const FreeBlock*>(p)->tag == FreeTag(heap, p))
         return false;
-    const Region& region = heap.regions[heap.lastRegion];
-    if (region.large ||
-        reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(region.base) >= region.size)
-        return false;
-    Slab* slab = SlabOf(p);
-    if (slab->heap != &heap || slab->blockSize == 0 || p < slab->first || p >= slab->bump)
-        return false;
-    const std::size_t offset = static_cast<std::size_t>(p - slab->first);
-    const std::size_t slot = SlotOf(*slab, offset);
-    const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
-    if (slot * slab->blockSize != offset || !(slab->live[slot / 64] & bit))
-        return false;
-    slab->live[slot / 64] &= ~bit;
-    FreeBlock* block = reinterpret_cast<FreeBlock*>(p);
-    const std::size_t cls = slab->blockSize / kGranule - 1;
-    block->next = heap.freeLists[cls];
-    heap.freeLists[cls] = block;
+    PushFree(heap, *slab, p);
     return true;
 }
 

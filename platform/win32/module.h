@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Dynamic library loading and named mutexes.
 #include <win32/types.h>
@@ -22,6 +23,19 @@ VELPLATFORM_API FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 // Releases one load of the module; FALSE (ERROR_INVALID_HANDLE) for a
 // module that is not loaded.
 VELPLATFORM_API BOOL FreeLibrary(HMODULE hLibModule);
+
+// The calling thread's error mode: which error boxes the system may show
+// while this thread loads a library or opens a file. This layer shows none;
+// it keeps the mode per thread, as Windows does, so that code which sets
+// and restores it behaves alike on both systems. A thread starts with 0.
+#define SEM_FAILCRITICALERRORS 0x0001u
+#define SEM_NOGPFAULTERRORBOX 0x0002u
+#define SEM_NOOPENFILEERRORBOX 0x8000u
+VELPLATFORM_API DWORD GetThreadErrorMode();
+// Sets the calling thread's mode and hands back the previous one through
+// lpOldMode (when not null). FALSE with ERROR_INVALID_PARAMETER, and the
+// mode unchanged, for a flag other than the three above.
+VELPLATFORM_API BOOL SetThreadErrorMode(DWORD dwNewMode, LPDWORD lpOldMode);
 
 // A mutex as Windows has it: owned by one thread, recursive for that thread,
 // abandoned (WAIT_ABANDONED to the next waiter, who then owns it) when its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <win32/codepage.h>
 #include <win32/error.h>
 #include <win32/handle.h>
@@ -142,6 +143,30 @@ BOOL FreeLibrary(HMODULE hLibModule)
     }
     // Outside the lock: the library's destructors may free others.
     dlclose(hLibModule);
+    return TRUE;
+}
+
+namespace {
+
+thread_local DWORD t_errorMode = 0;
+
+} // namespace
+
+DWORD GetThreadErrorMode()
+{
+    return t_errorMode;
+}
+
+BOOL SetThreadErrorMode(DWORD dwNewMode, LPDWORD lpOldMode)
+{
+    if (dwNewMode & ~(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (lpOldMode)
+        *lpOldMode = t_errorMode;
+    t_errorMode = dwNewMode;
     return TRUE;
 }
 

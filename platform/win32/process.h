@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Processes and handles, waits and exit codes, toolhelp snapshots, shell
 // execution and 16-bit task enumeration.
@@ -88,6 +89,8 @@ typedef BOOL(WINAPI* TASKENUMPROCEX)(DWORD dwThreadId, WORD hMod16, WORD hTask16
 
 #define SEE_MASK_DEFAULT 0x00000000u
 #define SEE_MASK_NOCLOSEPROCESS 0x00000040u
+// No error box on failure; this layer never shows one.
+#define SEE_MASK_FLAG_NO_UI 0x00000400u
 #define SE_ERR_FNF 2
 #define SE_ERR_PNF 3
 #define SE_ERR_ACCESSDENIED 5

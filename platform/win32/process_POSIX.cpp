@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <win32/childprocess_POSIX.h>
 #include <win32/codepage.h>
 #include <win32/error.h>

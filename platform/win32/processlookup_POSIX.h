@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // One process of a toolhelp snapshot, read without taking the snapshot.
 #include <win32/process.h>

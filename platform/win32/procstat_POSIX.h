@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: reading a line of /proc/<pid>/stat.
 #include <win32/types.h>

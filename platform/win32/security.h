@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Security identifiers and administrator group membership. A SID is built
 // from an identifier authority and up to eight sub-authorities. On POSIX

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The name a process of a toolhelp snapshot was started by, on every system.
 #include <win32/win32.h>

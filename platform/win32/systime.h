@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Clock, sleep and thread identity.
 #include <win32/types.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Windows base types with their Windows meanings and widths (DWORD is 32
 // bits). Pointer-sized types follow the machine.

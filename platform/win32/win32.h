@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The Windows API subset that the library calls. On Windows this is the real
 // API; elsewhere it is our POSIX implementation of just these functions and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Top-level windows, their text, visibility and the foreground, over X11.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the POSIX Windows layer: the one X11 connection that every
 // window function shares, behind a lock. X types stay out of this header.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #if defined(VELPLATFORM_HAVE_X11)
 
 #include <win32/x11connection_POSIX.h>

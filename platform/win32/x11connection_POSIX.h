@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the POSIX Windows layer, for the sources built with X11: the
 // shared connection, its atoms, property reads and error capture. Every

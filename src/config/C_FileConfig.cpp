@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_FileConfig.h>
 
 #include "config/ReplaceFileContent.h"

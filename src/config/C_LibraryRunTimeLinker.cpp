@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_LibraryRunTimeLinker.h>
 #include <velcore/ToWideString.h>
+
+#include "core/NoErrorBoxes.h"
 
 #include <DebugStream/DebugStream.h>
 #include <win32/codepage.h>
@@ -68,10 +71,15 @@ bool C_LibraryRunTimeLinker::LoadLib(const char* fileName)
     if (IsLibLoaded() || !fileName)
         return false;
     const std::wstring wideName = ToWideString(fileName);
-    HMODULE module = LoadLibraryExW(wideName.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    HMODULE module = nullptr;
+    DWORD code = 0;
+    {
+        const velcore::NoErrorBoxes noErrorBoxes;
+        module = LoadLibraryExW(wideName.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        code = GetLastError();
+    }
     if (!module)
     {
-        const DWORD code = GetLastError();
         const std::string systemText = SystemText(code);
         char message[kMessageSize];
         // Cut to fit, never past the buffer; one byte a character.

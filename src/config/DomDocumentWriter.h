@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Writing a Poco DOM document out as XML text that reads back the same.
 #include <Poco/DOM/Document.h>

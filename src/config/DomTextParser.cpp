@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/DomTextParser.h"
 
 #include "config/ExpandedTextFilter.h"

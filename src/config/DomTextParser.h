@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Parsing an XML text into a Poco DOM document whose name pool fits it.
 #include <Poco/DOM/Document.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the size of a libxml2 document's text with its entity
 // references expanded, as XPath string values and casts expand them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/ExpandedTextFilter.h"
 
 #include <Poco/SAX/Attributes.h>

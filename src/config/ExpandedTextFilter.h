@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: a SAX filter that stops a Poco document from growing once the
 // text the parser has delivered passes a limit.

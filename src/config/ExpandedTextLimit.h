@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: how far the entity references of a configuration document may
 // expand its text. A document of a few kilobytes could otherwise stand for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A file's extended attributes on POSIX (its access list among them, as
 // system.posix_acl_access), copied from one open file to another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Where a path leads on POSIX: an open handle of the folder that holds the
 // final name, and that name, found by following symbolic links the way the

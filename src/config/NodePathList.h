@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The nodes that a node path lists in a Poco DOM document.
 #include <string>

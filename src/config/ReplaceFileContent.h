@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Safe replacement of a file's content.
 #include <functional>
@@ -72,5 +73,31 @@ std::string TemporaryNameBeside(const std::string& path);
 // Whether name (a file name without folder) is a temporary that
 // TemporaryNameBeside gave for a file named base; its process id goes to pid.
 bool IsTemporaryOf(const std::string& name, const std::string& base, unsigned long& pid);
+
+// Sets the reason (when asked for) together with the outcome; each half of
+// ReplaceFileContent gives the system's text for its own last error.
+class ReplaceReport
+{
+public:
+    explicit ReplaceReport(std::string* reason) : m_pReason(reason) {}
+    ReplaceOutcome Fail(ReplaceOutcome outcome, const std::string& why) const
+    {
+        if (m_pReason)
+            *m_pReason = why;
+        return outcome;
+    }
+    // A write failure with the system's text for the last error (errno, or
+    // GetLastError on Windows).
+    ReplaceOutcome FailWithSystemError() const;
+
+private:
+    std::string* m_pReason;
+};
+
+#if defined(_WIN32)
+// The system's text for a Windows error code, in UTF-8, without its line
+// end; "system error N" where the system has none.
+std::string SystemErrorText(unsigned long error);
+#endif
 
 } // namespace velcore

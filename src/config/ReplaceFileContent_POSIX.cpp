@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/ReplaceFileContent.h"
 
 #include "config/ExtendedAttributes.h"
@@ -42,23 +43,7 @@ private:
     int m_iFd;
 };
 
-// Sets the reason (when asked for) together with the outcome.
-class Report
-{
-public:
-    explicit Report(std::string* reason) : m_pReason(reason) {}
-    ReplaceOutcome Fail(ReplaceOutcome outcome, const std::string& why) const
-    {
-        if (m_pReason)
-            *m_pReason = why;
-        return outcome;
-    }
-    // A write failure with errno's text.
-    ReplaceOutcome FailWithErrno() const { return Fail(ReplaceOutcome::WriteFailed, std::strerror(errno)); }
-
-private:
-    std::string* m_pReason;
-};
+using Report = ReplaceReport;
 
 const char* const kNotRegular = "not a regular file";
 const char* const kNotLoadingBack = "the content written did not pass the check";
@@ -208,21 +193,21 @@ RenameResult ReplaceByRename(const FileLocation& where, const struct stat* origi
         // A folder the caller may not write: the file itself may be.
         if (original && (errno == EACCES || errno == EPERM))
             return RenameResult::NotTheSameFile;
-        outcome = report.FailWithErrno();
+        outcome = report.FailWithSystemError();
         return RenameResult::Done;
     }
     RenameResult result = RenameResult::Done;
     outcome = ReplaceOutcome::Replaced;
     if (!WriteAll(fd.Get(), content) || ::fsync(fd.Get()) != 0)
-        outcome = report.FailWithErrno();
+        outcome = report.FailWithSystemError();
     else if (check && !check(where.PathOf(temporary)))
         outcome = report.Fail(ReplaceOutcome::CheckFailed, kNotLoadingBack);
     else if (original && !TakeOverIdentity(*original, file, fd.Get()))
         result = RenameResult::NotTheSameFile;
     else if ((!original && ::fchmod(fd.Get(), NewFileMode()) != 0) || ::fsync(fd.Get()) != 0)
-        outcome = report.FailWithErrno();
+        outcome = report.FailWithSystemError();
     if (!fd.Reset() && result == RenameResult::Done && outcome == ReplaceOutcome::Replaced)
-        outcome = report.FailWithErrno();
+        outcome = report.FailWithSystemError();
     if (result == RenameResult::Done && outcome == ReplaceOutcome::Replaced)
     {
         // The name must still lead to the file that was opened (and locked).
@@ -232,7 +217,7 @@ RenameResult ReplaceByRename(const FileLocation& where, const struct stat* origi
             outcome = report.Fail(ReplaceOutcome::WriteFailed, kChanged);
         else if (original ? ::renameat(where.Folder(), temporary.c_str(), where.Folder(), where.Name().c_str()) != 0
                           : !RenameIntoFreeName(where, temporary))
-            outcome = report.FailWithErrno();
+            outcome = report.FailWithSystemError();
     }
     if (result != RenameResult::Done || outcome != ReplaceOutcome::Replaced)
         ::unlinkat(where.Folder(), temporary.c_str(), 0);
@@ -255,7 +240,7 @@ ReplaceOutcome WriteInPlace(int file, const std::string& content, const ReplaceC
     {
         ScopedDescriptor copy(::memfd_create("velcore-check", MFD_CLOEXEC));
         if (!copy.IsOpen() || !WriteAll(copy.Get(), content))
-            return report.FailWithErrno();
+            return report.FailWithSystemError();
         if (!check("/proc/self/fd/" + std::to_string(copy.Get())))
             return report.Fail(ReplaceOutcome::CheckFailed, kNotLoadingBack);
     }
@@ -264,11 +249,11 @@ ReplaceOutcome WriteInPlace(int file, const std::string& content, const ReplaceC
         content.size() > static_cast<std::size_t>(limit.rlim_cur))
     {
         errno = EFBIG;
-        return report.FailWithErrno();
+        return report.FailWithSystemError();
     }
     const off_t size = static_cast<off_t>(content.size());
     if (size > 0 && ::fallocate(file, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
-        return report.FailWithErrno();
+        return report.FailWithSystemError();
     if (!WriteAll(file, content, 0) || ::ftruncate(file, size) != 0 || ::fsync(file) != 0)
         return report.Fail(ReplaceOutcome::WriteFailed,
                            std::string(std::strerror(errno)) + " (the file may be partly written)");
@@ -288,7 +273,7 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& co
     struct stat original;
     const bool exists = ::fstatat(where.Folder(), where.Name().c_str(), &original, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT)
-        return report.FailWithErrno();
+        return report.FailWithSystemError();
     if (exists && !S_ISREG(original.st_mode))
         return report.Fail(ReplaceOutcome::NotRegularFile, kNotRegular);
     if (lockedFile && (!exists || !IsFile(original, *lockedFile)))
@@ -301,7 +286,7 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& co
     {
         file.Reset(::openat(where.Folder(), where.Name().c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         if (!file.IsOpen())
-            return report.FailWithErrno();
+            return report.FailWithSystemError();
         struct stat opened;
         if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !IsSameFile(opened, original))
             return report.Fail(ReplaceOutcome::WriteFailed, kChanged);
@@ -323,6 +308,11 @@ void RemoveStaleTemporaries(const std::string& path)
     std::string why;
     if (where.Locate(path, why) && where.Name() != "." && where.Name() != "..")
         RemoveStaleTemporariesIn(where);
+}
+
+ReplaceOutcome ReplaceReport::FailWithSystemError() const
+{
+    return Fail(ReplaceOutcome::WriteFailed, std::strerror(errno));
 }
 
 } // namespace velcore

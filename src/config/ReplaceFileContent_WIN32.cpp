@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/ReplaceFileContent.h"
 
 #include <Poco/UnicodeConverter.h>
@@ -25,37 +26,8 @@ std::string Narrow(const std::wstring& wide)
     return text;
 }
 
-// The system's text for error, without its line end.
-std::string SystemText(DWORD error)
-{
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::wstring wide = text ? text : L"";
-    if (text)
-        LocalFree(text);
-    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
-        wide.pop_back();
-    return wide.empty() ? "system error " + std::to_string(error) : Narrow(wide);
-}
 
-// Sets the reason (when asked for) together with the outcome.
-class Report
-{
-public:
-    explicit Report(std::string* reason) : m_pReason(reason) {}
-    ReplaceOutcome Fail(ReplaceOutcome outcome, const std::string& why) const
-    {
-        if (m_pReason)
-            *m_pReason = why;
-        return outcome;
-    }
-    // A write failure with the text of the last error.
-    ReplaceOutcome FailWithLastError() const { return Fail(ReplaceOutcome::WriteFailed, SystemText(GetLastError())); }
-
-private:
-    std::string* m_pReason;
-};
+using Report = ReplaceReport;
 
 const char* const kNotRegular = "not a regular file";
 const char* const kNotLoadingBack = "the content written did not pass the check";
@@ -412,11 +384,11 @@ RenameResult ReplaceByRename(const std::wstring& final, const BY_HANDLE_FILE_INF
             // A folder the caller may not write: the file itself may be.
             if (original && GetLastError() == ERROR_ACCESS_DENIED)
                 return RenameResult::NotTheSameFile;
-            outcome = report.FailWithLastError();
+            outcome = report.FailWithSystemError();
             return RenameResult::Done;
         }
         if (!written)
-            outcome = report.FailWithLastError();
+            outcome = report.FailWithSystemError();
         else if (original && !TakeOverOwner(final, created.Get()))
             result = RenameResult::NotTheSameFile;
     }
@@ -440,7 +412,7 @@ RenameResult ReplaceByRename(const std::wstring& final, const BY_HANDLE_FILE_INF
             replaced = InheritFolderAccess(wideTemporary) &&
                        MoveFileExW(wideTemporary.c_str(), final.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
         if (!replaced)
-            outcome = report.FailWithLastError();
+            outcome = report.FailWithSystemError();
     }
     if (result != RenameResult::Done || outcome != ReplaceOutcome::Replaced)
     {
@@ -467,7 +439,7 @@ ReplaceOutcome WriteInPlace(HANDLE file, const std::wstring& final, const std::s
         wchar_t folder[MAX_PATH + 1] = {};
         const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
         if (length == 0 || length > MAX_PATH)
-            return report.FailWithLastError();
+            return report.FailWithSystemError();
         const std::string copy = TemporaryNameBeside(Narrow(folder) + Narrow(NameOf(final)));
         const bool written = WritePrivateFile(Wide(copy), content);
         const DWORD error = GetLastError();
@@ -476,7 +448,7 @@ ReplaceOutcome WriteInPlace(HANDLE file, const std::wstring& final, const std::s
         if (!written)
         {
             SetLastError(error);
-            return report.FailWithLastError();
+            return report.FailWithSystemError();
         }
         if (!passed)
             return report.Fail(ReplaceOutcome::CheckFailed, kNotLoadingBack);
@@ -487,12 +459,12 @@ ReplaceOutcome WriteInPlace(HANDLE file, const std::wstring& final, const std::s
     // Only ever more room: a smaller allocation would cut the file.
     if (GetFileSizeEx(file, &size) && size.QuadPart < room.AllocationSize.QuadPart &&
         !SetFileInformationByHandle(file, FileAllocationInfo, &room, sizeof room) && GetLastError() == ERROR_DISK_FULL)
-        return report.FailWithLastError();
+        return report.FailWithSystemError();
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !WriteAll(file, content) || !SetEndOfFile(file) ||
         !FlushFileBuffers(file))
         return report.Fail(ReplaceOutcome::WriteFailed,
-                           SystemText(GetLastError()) + " (the file may be partly written)");
+                           SystemErrorText(GetLastError()) + " (the file may be partly written)");
     return ReplaceOutcome::Replaced;
 }
 
@@ -508,7 +480,7 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& co
     if (existing == Existing::Other)
         return report.Fail(ReplaceOutcome::NotRegularFile, kNotRegular);
     if (existing == Existing::Error)
-        return report.FailWithLastError();
+        return report.FailWithSystemError();
     if (lockedFile && (existing != Existing::RegularFile || !IsFile(info, *lockedFile)))
         return report.Fail(ReplaceOutcome::WriteFailed, kNotTheLockedFile);
 
@@ -519,7 +491,7 @@ ReplaceOutcome ReplaceFileContent(const std::string& path, const std::string& co
     {
         file.Reset(OpenForWriting(final));
         if (!file.IsValid())
-            return report.FailWithLastError();
+            return report.FailWithSystemError();
     }
     ReplaceOutcome outcome = ReplaceOutcome::WriteFailed;
     const bool renameKeepsIt = existing == Existing::None || info.nNumberOfLinks == 1;
@@ -538,6 +510,24 @@ void RemoveStaleTemporaries(const std::string& path)
     BY_HANDLE_FILE_INFORMATION info = {};
     if (FindFinal(Wide(path), final, info) == Existing::RegularFile)
         RemoveStaleTemporariesBeside(final);
+}
+
+ReplaceOutcome ReplaceReport::FailWithSystemError() const
+{
+    return Fail(ReplaceOutcome::WriteFailed, SystemErrorText(GetLastError()));
+}
+
+std::string SystemErrorText(unsigned long error)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring wide = text ? text : L"";
+    if (text)
+        LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' '))
+        wide.pop_back();
+    return wide.empty() ? "system error " + std::to_string(error) : Narrow(wide);
 }
 
 } // namespace velcore

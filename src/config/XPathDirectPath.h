@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the location paths that configurations use, answered by a walk
 // of libxml2's tree instead of libxml2's XPath evaluation, which compiles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: compiled XPath expressions kept by their text, so an expression
 // a host asks for again is not parsed again. Holds at most a fixed number;

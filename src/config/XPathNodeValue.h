@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the XPath string and number values of one libxml2 node, as
 // libxml2's casts give them, read in place where the node holds its text

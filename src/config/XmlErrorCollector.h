@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: what libxml2 reports about one parse or one evaluation, heard
 // through the parser's or the XPath context's own error callback, so that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/XmlFileParser.h"
 
 #include "config/EntityExpansion.h"

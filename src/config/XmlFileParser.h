@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: parsing an XML file with libxml2 the way the library and its
 // tool do, on a parser context of its own.

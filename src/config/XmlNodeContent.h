@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: replacing the content of one libxml2 node with a text, as
 // C_FileConfig::SetData and the tool's xpath set do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_UserRightsManager.h>
 
 #include <win32/win32.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the one way the library turns a trace object into the XML text it
 // sends to the trace manager (no banner, no declaration, UTF-8, LF, default

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The block routines and mode loops of CBlowFish, written once over a
 // policy `Bytes` (First, Second, Third, Fourth: the bytes of a word, most
 // significant first) that the including file defines in the enclosing

@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/CBlowFish.h>
+
+#include "crypto/BlowFishSliced.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,36 +106,65 @@ struct Bytes
 #pragma GCC pop_options
 #endif
 
-// The entry points of one instruction set.
+// The entry points of one instruction set, and whether the sliced rounds
+// take the modes whose blocks are independent (see BlowFishSliced.h).
 struct Rounds
 {
     decltype(&portable::EncryptECB) encryptECB, decryptECB;
     decltype(&portable::EncryptCBC) encryptCBC, decryptCBC, encryptCFB, decryptCFB;
     decltype(&portable::EncryptOne) encryptBlock, decryptBlock;
     decltype(&portable::ExpandKey) expandKey;
+    bool sliced;
 };
 
 #define VEL_BF_ROUNDS(NS)                                                                                    \
     Rounds                                                                                                   \
     {                                                                                                        \
         NS::EncryptECB, NS::DecryptECB, NS::EncryptCBC, NS::DecryptCBC, NS::EncryptCFB, NS::DecryptCFB,      \
-            NS::EncryptOne, NS::DecryptOne, NS::ExpandKey                                                    \
+            NS::EncryptOne, NS::DecryptOne, NS::ExpandKey, false                                             \
     }
 
 // The fastest rounds this processor runs, chosen once a process. Setting
-// VELCORE_BLOWFISH_PORTABLE (to anything) keeps the portable rounds, so
-// that they are tested on processors that have BMI1 too.
+// VELCORE_BLOWFISH_PORTABLE (to anything) keeps the portable rounds alone,
+// and VELCORE_BLOWFISH_SCALAR the fastest scalar ones without the sliced
+// ones, so that the tests reach every set on processors that have the
+// faster ones too.
 const Rounds& Chosen()
 {
     static const Rounds rounds = [] {
+        const bool portableOnly = std::getenv("VELCORE_BLOWFISH_PORTABLE") != nullptr;
+        Rounds chosen = VEL_BF_ROUNDS(portable);
 #if defined(VEL_BF_BMI)
         __builtin_cpu_init();
-        if (__builtin_cpu_supports("bmi") && !std::getenv("VELCORE_BLOWFISH_PORTABLE"))
-            return VEL_BF_ROUNDS(bmi);
+        if (__builtin_cpu_supports("bmi") && !portableOnly)
+            chosen = VEL_BF_ROUNDS(bmi);
 #endif
-        return VEL_BF_ROUNDS(portable);
+        chosen.sliced =
+            !portableOnly && !std::getenv("VELCORE_BLOWFISH_SCALAR") && velcore::blowfish_sliced::Supported();
+        return chosen;
     }();
     return rounds;
+}
+
+// The sliced rounds take what they handle of a buffer (nothing when they
+// are not chosen), the scalar ones the rest; in the chained modes the
+// chain block passes from the one to the other.
+void InSlicedThenScalar(bool sliced, decltype(&velcore::blowfish_sliced::EncryptECB) slicedRounds,
+                        decltype(&portable::EncryptECB) scalarRounds, const unsigned int* p, portable::SBoxes s,
+                        const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount)
+{
+    const unsigned int done = sliced ? slicedRounds(p, s, pInput, pOutput, blockCount) : 0;
+    scalarRounds(p, s, pInput + 8 * done, pOutput + 8 * done, blockCount - done);
+}
+
+void ChainedInSlicedThenScalar(bool sliced, decltype(&velcore::blowfish_sliced::DecryptCBC) slicedRounds,
+                               decltype(&portable::DecryptCBC) scalarRounds, const unsigned int* p, portable::SBoxes s,
+                               const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount,
+                               const SBlock& chain)
+{
+    unsigned int l = chain.m_uiLeft, r = chain.m_uiRight;
+    const unsigned int done = sliced ? slicedRounds(p, s, pInput, pOutput, blockCount, l, r) : 0;
+    scalarRounds(p, s, pInput + 8 * done, pOutput + 8 * done, blockCount - done, l, r);
 }
 
 } // namespace
@@ -231,12 +263,16 @@ unsigned int CBlowFish::F(unsigned int uiValue) const
 
 void CBlowFish::EncryptECB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    Chosen().encryptECB(m_auiPArray, m_auiSBoxes, pInput, pOutput, blockCount);
+    const Rounds& rounds = Chosen();
+    InSlicedThenScalar(rounds.sliced, velcore::blowfish_sliced::EncryptECB, rounds.encryptECB, m_auiPArray, m_auiSBoxes,
+                       pInput, pOutput, blockCount);
 }
 
 void CBlowFish::DecryptECB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    Chosen().decryptECB(m_auiPArray, m_auiSBoxes, pInput, pOutput, blockCount);
+    const Rounds& rounds = Chosen();
+    InSlicedThenScalar(rounds.sliced, velcore::blowfish_sliced::DecryptECB, rounds.decryptECB, m_auiPArray, m_auiSBoxes,
+                       pInput, pOutput, blockCount);
 }
 
 void CBlowFish::EncryptCBC(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
@@ -247,8 +283,9 @@ void CBlowFish::EncryptCBC(const unsigned char* pInput, unsigned char* pOutput, 
 
 void CBlowFish::DecryptCBC(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    Chosen().decryptCBC(m_auiPArray, m_auiSBoxes, pInput, pOutput, blockCount, m_oCurrentChain.m_uiLeft,
-                        m_oCurrentChain.m_uiRight);
+    const Rounds& rounds = Chosen();
+    ChainedInSlicedThenScalar(rounds.sliced, velcore::blowfish_sliced::DecryptCBC, rounds.decryptCBC, m_auiPArray,
+                              m_auiSBoxes, pInput, pOutput, blockCount, m_oCurrentChain);
 }
 
 void CBlowFish::EncryptCFB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
@@ -259,6 +296,7 @@ void CBlowFish::EncryptCFB(const unsigned char* pInput, unsigned char* pOutput, 
 
 void CBlowFish::DecryptCFB(const unsigned char* pInput, unsigned char* pOutput, unsigned int blockCount) const
 {
-    Chosen().decryptCFB(m_auiPArray, m_auiSBoxes, pInput, pOutput, blockCount, m_oCurrentChain.m_uiLeft,
-                        m_oCurrentChain.m_uiRight);
+    const Rounds& rounds = Chosen();
+    ChainedInSlicedThenScalar(rounds.sliced, velcore::blowfish_sliced::DecryptCFB, rounds.decryptCFB, m_auiPArray,
+                              m_auiSBoxes, pInput, pOutput, blockCount, m_oCurrentChain);
 }

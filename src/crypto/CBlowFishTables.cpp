@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/CBlowFish.h>
 
 // The initial P-array and S-boxes: the hexadecimal digits of the fractional

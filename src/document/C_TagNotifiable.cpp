@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_TagNotifiable.h>
 
 C_TagNotifiable::C_TagNotifiable() {}

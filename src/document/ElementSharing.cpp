@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "document/ElementSharing.h"
 #include "document/ElementTree.h"
 
@@ -311,6 +312,13 @@ void LeaveCopyGroupWithBrothers(Element& element)
 
 void ReplacePart(Element& element, ElementPart part, void* replacement)
 {
+    // The builder's common case: an empty field of an element no copy
+    // shares; nothing to release, no one else reads the field.
+    if (!PartOf(element, part) && !MaybeGrouped(element))
+    {
+        SetPart(element, part, replacement);
+        return;
+    }
     PartsHolder released;
     const void* held = PartOf(element, part);
     bool shared = false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the sharing of parts between an element and its copies.
 //
@@ -96,6 +97,17 @@ void LeaveCopyGroupWithBrothers(Element& element);
 // there unless a copy of element still holds it. The field is written under
 // the group's lock: other members read it.
 void ReplacePart(Element& element, ElementPart part, void* replacement);
+
+// ReplacePart with its common case inline: field (element's own field for
+// part) is empty and no copy shares element, so it is simply written.
+template <class T>
+inline void ReplaceField(Element& element, T*& field, ElementPart part, T* replacement)
+{
+    if (!field && !MaybeGrouped(element))
+        field = replacement;
+    else
+        ReplacePart(element, part, replacement);
+}
 
 // Element's copying assignment: element takes other's five parts and
 // shares them with other. It frees nothing it held before: a caller may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "document/ElementTree.h"
 #include "document/ElementSharing.h"
 #include "document/PrivateHeap.h"
@@ -54,12 +55,13 @@ thread_local std::vector<Element*>* t_pPendingSons __attribute__((tls_model("ini
 thread_local std::vector<Element*>* t_pPendingSons = nullptr;
 #endif
 
-// Destroys son once the outermost walk gets to it, so that a tree's depth
-// never deepens the stack; at once when it cannot wait.
-void DestroySon(Element* son) noexcept
+// Destroys son (not null) once the outermost walk gets to it, so that a
+// tree's depth never deepens the stack; at once when it cannot wait.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void DestroySonLater(Element* son) noexcept
 {
-    if (!son)
-        return;
     if (t_pPendingSons)
     {
         try
@@ -72,6 +74,13 @@ void DestroySon(Element* son) noexcept
         }
     }
     delete son;
+}
+
+// Most nodes have no son: that case stays in the walk.
+inline void DestroySon(Element* son) noexcept
+{
+    if (son)
+        DestroySonLater(son);
 }
 
 // The destruction walk: attribute and content, the brother chain (each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: the tree operations that both element families share.
 #include <velcore/Element.h>
@@ -23,8 +24,8 @@ void ListElementNode(const Element& element, SetOfStrings& lines, int level);
 // is destroyed on a stack of fixed depth. Parts that a copy of
 // element still holds are left to that copy (see ElementSharing.h); the
 // fields are null afterwards. The memory of what it destroys goes back to
-// the private heaps in groups (DeferredReleases), all of it before the
-// outermost walk returns.
+// the private heaps at once, or in groups where they must be locked
+// (DeferredReleases), all of it before the outermost walk returns.
 void DestroyOwnedParts(Element& element, void (*beforeBrotherDies)(Element& brother));
 
 // The copying assignment of an element from another tree: other's brother

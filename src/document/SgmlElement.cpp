@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/SgmlElement.h>
 #include <velcore/SgmlString.h>
 
@@ -19,6 +20,9 @@ const velcore::PrivateHeapTexts kHeapTexts = {
     "ELEMENT NEW ERROR: SgmlElement HeapFree failed !!!!\n",
     "ELEMENT DELETE ERROR: SgmlElement delete error !!!!\n",
 };
+
+// Guards the class's heap handle and count beside m_mutex (see PrivateHeap.h).
+velcore::ClassLockWord g_heapLock;
 
 const char kEmptyMarkup[] = "EMPTY";
 
@@ -81,12 +85,12 @@ Element* SgmlElement::SelectSon(const char* name) const
 
 void SgmlElement::SetAttribut(const char* start, long length)
 {
-    velcore::ReplacePart(*this, velcore::kAttributPart, new SgmlString(start, length));
+    velcore::ReplaceField(*this, m_pAttribut, velcore::kAttributPart, static_cast<ElementString*>(new SgmlString(start, length)));
 }
 
 void SgmlElement::SetContent(const char* start, long length)
 {
-    velcore::ReplacePart(*this, velcore::kContentPart, new SgmlString(start, length));
+    velcore::ReplaceField(*this, m_pContent, velcore::kContentPart, static_cast<ElementString*>(new SgmlString(start, length)));
 }
 
 void SgmlElement::DeleteElemNodeInSpace(Element* node)
@@ -97,20 +101,24 @@ void SgmlElement::DeleteElemNodeInSpace(Element* node)
 
 void* SgmlElement::operator new(std::size_t size) noexcept
 {
-    return velcore::PrivateHeapAllocate({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
+    return velcore::PrivateHeapAllocate<sizeof(SgmlElement)>(kHeap, size);
 }
 
 void SgmlElement::operator delete(void* p) noexcept
 {
-    velcore::PrivateHeapRelease({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, p);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
+    velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int SgmlElement::GetLiveCount()
 {
-    return velcore::PrivateHeapCount({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
+    return velcore::PrivateHeapCount(kHeap);
 }
 
 void* SgmlElement::GetHeap()
 {
-    return velcore::PrivateHeapHandle({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlElementHeap};
+    return velcore::PrivateHeapHandle(kHeap);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/SgmlString.h>
 
 #include "document/PrivateHeap.h"
@@ -22,6 +23,9 @@ const velcore::PrivateHeapTexts kHeapTexts = {
     "ELEMENT NEW ERROR: SgmlString HeapFree failed !!!!\n",
     "ELEMENT NEW ERROR: On devrait pas etre la !!!!\n",
 };
+
+// Guards the class's heap handle and count beside m_mutex (see PrivateHeap.h).
+velcore::ClassLockWord g_heapLock;
 
 const char* const kIntAlert = "SgmlString::RetrInt: unable to retrieve int!!!";
 const char* const kIntNoText = "ERROR: SgmlString::RetrInt:  unable to retrieve int!!!\n";
@@ -314,20 +318,24 @@ bool SgmlString::operator==(const char* s) const
 
 void* SgmlString::operator new(std::size_t size) noexcept
 {
-    return velcore::PrivateHeapAllocate({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
+    return velcore::PrivateHeapAllocate<sizeof(SgmlString)>(kHeap, size);
 }
 
 void SgmlString::operator delete(void* p) noexcept
 {
-    velcore::PrivateHeapRelease({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, p);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
+    velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int SgmlString::GetLiveCount()
 {
-    return velcore::PrivateHeapCount({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
+    return velcore::PrivateHeapCount(kHeap);
 }
 
 void* SgmlString::GetHeap()
 {
-    return velcore::PrivateHeapHandle({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kSgmlStringHeap};
+    return velcore::PrivateHeapHandle(kHeap);
 }

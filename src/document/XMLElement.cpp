@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/XMLElement.h>
 #include <velcore/XMLElementString.h>
 
@@ -19,6 +20,9 @@ const velcore::PrivateHeapTexts kHeapTexts = {
     "ELEMENT NEW ERROR: XMLElement HeapFree failed !!!!\n",
     "ELEMENT DELETE ERROR: XMLElement delete error !!!!\n",
 };
+
+// Guards the class's heap handle and count beside m_mutex (see PrivateHeap.h).
+velcore::ClassLockWord g_heapLock;
 
 XMLElementString* NewMarkup(const std::string& name)
 {
@@ -94,20 +98,24 @@ void XMLElement::DeleteElemNodeInSpace(Element* node)
 
 void* XMLElement::operator new(std::size_t size) noexcept
 {
-    return velcore::PrivateHeapAllocate({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
+    return velcore::PrivateHeapAllocate<sizeof(XMLElement)>(kHeap, size);
 }
 
 void XMLElement::operator delete(void* p) noexcept
 {
-    velcore::PrivateHeapRelease({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, p);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
+    velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int XMLElement::GetLiveCount()
 {
-    return velcore::PrivateHeapCount({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
+    return velcore::PrivateHeapCount(kHeap);
 }
 
 void* XMLElement::GetHeap()
 {
-    return velcore::PrivateHeapHandle({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlElementHeap};
+    return velcore::PrivateHeapHandle(kHeap);
 }

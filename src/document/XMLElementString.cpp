@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/XMLElementString.h>
 
 #include "document/PrivateHeap.h"
@@ -19,6 +20,9 @@ const velcore::PrivateHeapTexts kHeapTexts = {
     "ELEMENT NEW ERROR: XMLString HeapFree failed !!!!\n",
     "ELEMENT NEW ERROR: On devrait pas etre la !!!!\n",
 };
+
+// Guards the class's heap handle and count beside m_mutex (see PrivateHeap.h).
+velcore::ClassLockWord g_heapLock;
 
 const char* const kIntAlert = "XMLString::RetrInt: unable to retrieve int!!!";
 const char* const kIntNotFound = "ERROR: XMLString::RetrInt: unable to retrieve int!!!\n";
@@ -152,20 +156,24 @@ std::map<std::string, std::string>& XMLElementString::GetMap()
 
 void* XMLElementString::operator new(std::size_t size) noexcept
 {
-    return velcore::PrivateHeapAllocate({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, size);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
+    return velcore::PrivateHeapAllocate<sizeof(XMLElementString)>(kHeap, size);
 }
 
 void XMLElementString::operator delete(void* p) noexcept
 {
-    velcore::PrivateHeapRelease({m_hElementHeap, m_iCount, m_mutex, kHeapTexts}, p);
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
+    velcore::PrivateHeapRelease(kHeap, p);
 }
 
 int XMLElementString::GetLiveCount()
 {
-    return velcore::PrivateHeapCount({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
+    return velcore::PrivateHeapCount(kHeap);
 }
 
 void* XMLElementString::GetHeap()
 {
-    return velcore::PrivateHeapHandle({m_hElementHeap, m_iCount, m_mutex, kHeapTexts});
+    static const velcore::PrivateHeapClass kHeap{m_hElementHeap, m_iCount, m_mutex, g_heapLock, kHeapTexts, velcore::kXmlStringHeap};
+    return velcore::PrivateHeapHandle(kHeap);
 }

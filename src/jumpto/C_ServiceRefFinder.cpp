@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_ServiceRefFinder.h>
 
 #include <VelCtxt/C_CtxServiceRefFinder.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_MMIHandlerMessageArg.h>
 
 C_MMIHandlerMessageArg::C_MMIHandlerMessageArg(const C_ViewData& view, const std::string& title,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_MMIHandlerPopupListArg.h>
 
 C_MMIHandlerPopupListArg::C_MMIHandlerPopupListArg(const C_ViewData& view, const std::string& title,

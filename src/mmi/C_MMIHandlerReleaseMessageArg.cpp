@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_MMIHandlerReleaseMessageArg.h>
 
 C_MMIHandlerReleaseMessageArg::C_MMIHandlerReleaseMessageArg(const C_ViewData& view) : m_oView(view) {}

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_NavHistoryItem.h>
 
 C_NavHistoryItem::C_ECUHistory::C_ECUHistory() = default;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_NewThreadHistoryItem.h>
 
 C_NewThreadHistoryItem::C_NewThreadHistoryItem(const std::string& sessionName) : SessionName(sessionName)

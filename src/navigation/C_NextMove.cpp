@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_NextMove.h>
 
 C_NextMove::C_NextMove() : m_eNextMove(E_TAGCELL_NEXTMOVE_NONE), m_iDestColumn(0), m_iDestLine(0), m_bCritical(false) {}

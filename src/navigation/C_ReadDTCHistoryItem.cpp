@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_ReadDTCHistoryItem.h>
 
 C_ReadDTCHistoryItem::C_ReadDTCHistoryItem()

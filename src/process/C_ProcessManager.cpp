@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_ProcessManager.h>
 
 #include "process/ProcessLookup.h"
@@ -210,7 +211,10 @@ int C_ProcessManager::ExecuteExe(const char* pCommandLine, const char* pWorkingD
     SHELLEXECUTEINFOA executeInfo;
     std::memset(&executeInfo, 0, sizeof executeInfo);
     executeInfo.cbSize = sizeof executeInfo;
-    executeInfo.fMask = SEE_MASK_NOCLOSEPROCESS;
+    // No error box when the file cannot be started: with a display the shell
+    // would show one and block this thread until someone closes it, and an
+    // unattended host has no one to do so. The failure is logged below.
+    executeInfo.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     executeInfo.hwnd = nullptr;
     executeInfo.lpVerb = "open";
     executeInfo.lpFile = file.c_str();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the process manager: one process of a snapshot, looked at
 // without walking the snapshot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "process/ProcessLookup.h"
 
 #include <win32/processlookup_POSIX.h>

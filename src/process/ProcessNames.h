@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the process manager: the names a process of a snapshot is
 // found by.
@@ -19,6 +20,7 @@ public:
     explicit ProcessNames(const PROCESSENTRY32W& entry);
 
     const char* Executable() const { return m_sExecutable.c_str(); }
+    const char* StartName() const { return m_sStartName.c_str(); }
     // Whether name is either of them, compared without regard to case.
     bool Is(const char* name) const;
 

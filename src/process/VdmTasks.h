@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the process manager: the 16-bit tasks of a virtual DOS machine.
 #include <win32/win32.h>

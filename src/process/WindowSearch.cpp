@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "process/WindowSearch.h"
 
 #include <DebugStream/DebugStream.h>

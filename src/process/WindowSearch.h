@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal to the process manager: the callbacks of its window and 16-bit
 // task searches, and the walk over a process snapshot.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_TextColorData.h>
 
 C_TextColorData::C_TextColorData() : m_ucRed(0), m_ucGreen(0), m_ucBlue(0) {}

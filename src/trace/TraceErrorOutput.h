@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Internal: how the trace writers report an XML trace runtime failure.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The library loader with a path that is not plain ASCII, under the "C"
 // and a UTF-8 locale: the host's path is Windows-1252, the file system's
 // UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Files for the configuration tests: a fresh directory a test, fixture
 // paths, whole-file reads and writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/ConfigTestFiles.h"
 #include "support/CapturingChannel.h"
 #include "support/PosixOnly.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "config/ConfigTestFiles.h"
 #include "support/CapturingChannel.h"
 
@@ -128,6 +129,31 @@ TEST(LibraryRunTimeLinker, FailedLoadLogsNameCodeAndSystemText)
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_EQ(lines[0].m_sSource, kSource);
         EXPECT_EQ(lines[0].m_sText, c.line);
+    }
+}
+
+// A failed load must report, not show an error box (a damaged DLL, a drive
+// without its medium) that blocks a host nobody watches: the load runs with
+// the thread's error boxes off, and the thread's own mode comes back.
+TEST(LibraryRunTimeLinker, LoadsWithoutErrorBoxesAndRestoresTheThreadsMode)
+{
+    const DWORD noBoxes = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+    for (const DWORD before : {DWORD{0}, DWORD{SEM_NOGPFAULTERRORBOX}})
+    {
+        DWORD saved = 0;
+        ASSERT_TRUE(SetThreadErrorMode(before, &saved));
+        {
+            FixtureLoader loader(kFixture);
+            ASSERT_TRUE(loader.IsLibLoaded());
+            auto modeAtLoad = EntryPoint<unsigned long (*)()>(loader.LoadProc("velcore_fixture_error_mode_at_load"));
+            ASSERT_NE(modeAtLoad, nullptr);
+            EXPECT_EQ(modeAtLoad() & noBoxes, noBoxes) << "mode before " << before;
+            EXPECT_EQ(GetThreadErrorMode(), before);
+        }
+        FixtureLoader missing;
+        EXPECT_FALSE(missing.LoadLib("velcore_missing.so"));
+        EXPECT_EQ(GetThreadErrorMode(), before) << "after a failed load";
+        SetThreadErrorMode(saved, nullptr);
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A second process for the mutex tests.
 //   velcore_mutex_probe try NAME   opens NAME and tries to acquire it at once
 //   velcore_mutex_probe hold NAME  opens NAME, acquires it and ends owning it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The safe replace behind the configuration dumps and the tool's writes,
 // on real files, links, FIFOs, sockets and device nodes in a fresh folder.
 #include "config/ConfigTestFiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The Windows half of the safe replace and of the tool's file lock, on real
 // files in a fresh folder (run under Wine on Linux).
 #include "FileLock.h"
@@ -204,15 +205,38 @@ TEST(ReplaceFileContentWin32, LeavesFoldersAndDevices)
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"sub"});
 }
 
+// The user this process runs as.
+std::vector<unsigned char> CurrentUserSid()
+{
+    std::vector<unsigned char> sid;
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return sid;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> user(size);
+    if (size && GetTokenInformation(token, TokenUser, user.data(), size, &size))
+    {
+        PSID userSid = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+        const unsigned char* bytes = static_cast<const unsigned char*>(userSid);
+        sid.assign(bytes, bytes + GetLengthSid(userSid));
+    }
+    CloseHandle(token);
+    return sid;
+}
+
 TEST(ReplaceFileContentWin32, TemporaryGrantsItsOwnerAlone)
 {
-    // Wine keeps file security as Unix permission bits and reads back a list
-    // of its own making.
-    if (UnderWine())
-        GTEST_SKIP() << "under Wine the access list read back is not the one set";
-    Folder folder;
-    int entries = -1;
+    struct S_Entry
+    {
+        BYTE m_type;
+        ACCESS_MASK m_mask;
+        std::vector<unsigned char> m_sid;
+    };
+    std::vector<S_Entry> entries;
+    bool read = false;
     bool isProtected = false;
+    Folder folder;
     EXPECT_EQ(ReplaceFileContent(folder.File("cfg.xml"), "x",
                                  [&](const std::string& temporary) {
                                      PACL dacl = nullptr;
@@ -224,14 +248,47 @@ TEST(ReplaceFileContentWin32, TemporaryGrantsItsOwnerAlone)
                                      SECURITY_DESCRIPTOR_CONTROL control = 0;
                                      DWORD revision = 0;
                                      GetSecurityDescriptorControl(descriptor, &control, &revision);
-                                     entries = dacl ? dacl->AceCount : -1;
                                      isProtected = (control & SE_DACL_PROTECTED) != 0;
+                                     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i)
+                                     {
+                                         ACCESS_ALLOWED_ACE* ace = nullptr;
+                                         if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace)))
+                                             continue;
+                                         const unsigned char* sid = reinterpret_cast<const unsigned char*>(&ace->SidStart);
+                                         entries.push_back({ace->Header.AceType, ace->Mask,
+                                                            std::vector<unsigned char>(sid, sid + GetLengthSid(&ace->SidStart))});
+                                     }
+                                     read = dacl != nullptr;
                                      LocalFree(descriptor);
                                      return true;
                                  }),
               ReplaceOutcome::Replaced);
-    EXPECT_EQ(entries, 1);
-    EXPECT_TRUE(isProtected);
+    ASSERT_TRUE(read) << "the temporary has an access list";
+    const std::vector<unsigned char> owner = CurrentUserSid();
+    ASSERT_FALSE(owner.empty());
+    const auto grantsOwnerAll = [&](const S_Entry& entry) {
+        return entry.m_type == ACCESS_ALLOWED_ACE_TYPE && entry.m_sid == owner &&
+               (entry.m_mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS;
+    };
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), grantsOwnerAll), 1) << "the owner may do everything";
+    if (!UnderWine())
+    {
+        EXPECT_EQ(entries.size(), 1u) << "and no one else anything";
+        EXPECT_TRUE(isProtected) << "nothing inherited from the folder";
+        return;
+    }
+    // Wine keeps a file's security as Unix permission bits and reads back a
+    // list made from them: the owner's entry, and the local system's, which
+    // Wine adds to every file. A file anyone else may read would carry an
+    // entry for Everyone (S-1-1-0); there must be none but those two.
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID system = nullptr;
+    ASSERT_TRUE(AllocateAndInitializeSid(&ntAuthority, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0, &system));
+    const unsigned char* systemBytes = static_cast<const unsigned char*>(system);
+    const std::vector<unsigned char> systemSid(systemBytes, systemBytes + GetLengthSid(system));
+    FreeSid(system);
+    for (const S_Entry& entry : entries)
+        EXPECT_TRUE(entry.m_sid == owner || entry.m_sid == systemSid) << "an entry for another account";
 }
 
 TEST(ReplaceFileContentWin32, RemovesTheTemporariesOfWritersThatDied)

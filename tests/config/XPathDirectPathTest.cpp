@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The direct walk of C_FileConfig's reads, against libxml2's evaluation on
 // the same tree: the nodes it selects and the values read from them, and
 // the expressions it leaves to libxml2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "support/ContextFixture.h"
 
 #include <velcore/C_CheckManager.h>

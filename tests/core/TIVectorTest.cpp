@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/TIVector.h>
 
 #include <gtest/gtest.h>

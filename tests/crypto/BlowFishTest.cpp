@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/CBlowFish.h>
 
 #include "OpenSslReference.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <random>
@@ -76,6 +78,43 @@ const Vector kPublishedVectors[] = {
     {"F0E1D2C3B4A5968778695A4B3C2D1E0F0011223344556677", "FEDCBA9876543210", "05044B62FA52D080"},
 };
 
+// Every mode and direction against OpenSSL, out of place and in place, byte
+// for byte, and each result decrypted back. OpenSSL takes keys of up to 72
+// bytes, this cipher their first 56.
+void ExpectMatchesOpenSsl(const Bytes& key, const Bytes& iv, const Bytes& input)
+{
+    const Bytes referenceKey(key.begin(), key.begin() + std::min<std::size_t>(key.size(), 56));
+    CBlowFish cipher = MakeCipher(key, BlockOf(iv));
+    struct Expected
+    {
+        int mode;
+        bool encrypt;
+        Bytes output;
+    } expectations[] = {
+        {CBlowFish::ECB, true, velcore_test::ReferenceBlowfishEcb(referenceKey, input, true)},
+        {CBlowFish::ECB, false, velcore_test::ReferenceBlowfishEcb(referenceKey, input, false)},
+        {CBlowFish::CBC, true, velcore_test::ReferenceBlowfishCbc(referenceKey, iv, input, true)},
+        {CBlowFish::CBC, false, velcore_test::ReferenceBlowfishCbc(referenceKey, iv, input, false)},
+        {CBlowFish::CFB, true, velcore_test::ReferenceBlowfishCfb64(referenceKey, iv, input, true)},
+        {CBlowFish::CFB, false, velcore_test::ReferenceBlowfishCfb64(referenceKey, iv, input, false)},
+    };
+    for (const Expected& e : expectations)
+    {
+        SCOPED_TRACE("mode " + std::to_string(e.mode) + (e.encrypt ? " encrypt" : " decrypt"));
+        ASSERT_EQ(Apply(cipher, e.encrypt, input, e.mode), e.output);
+        ASSERT_EQ(ApplyInPlace(cipher, e.encrypt, input, e.mode), e.output);
+        ASSERT_EQ(Apply(cipher, !e.encrypt, e.output, e.mode), input);
+    }
+}
+
+Bytes RandomBytes(std::mt19937& random, std::size_t count)
+{
+    Bytes bytes(count);
+    for (auto& b : bytes)
+        b = static_cast<unsigned char>(random());
+    return bytes;
+}
+
 } // namespace
 
 TEST(BlowFish, PublishedVectorsEncryptAndDecrypt)
@@ -90,50 +129,37 @@ TEST(BlowFish, PublishedVectorsEncryptAndDecrypt)
     }
 }
 
-// Random keys of 1 to 72 bytes (OpenSSL takes up to 72 bytes, this cipher
-// its first 56), buffers of 1 to 40 blocks, random chain blocks; every mode
-// and direction, out of place and in place, byte for byte.
+// Random keys of 1 to 72 bytes, buffers of 1 to 40 blocks, random chain
+// blocks.
 TEST(BlowFish, MatchesOpenSslInEveryModeAndDirection)
 {
     std::mt19937 random(20240917);
-    auto randomBytes = [&](std::size_t count) {
-        Bytes bytes(count);
-        for (auto& b : bytes)
-            b = static_cast<unsigned char>(random());
-        return bytes;
-    };
     for (unsigned int keyLength = 1; keyLength <= 72; ++keyLength)
     {
         for (int round = 0; round < 3; ++round)
         {
             SCOPED_TRACE("key length " + std::to_string(keyLength));
-            const Bytes key = randomBytes(keyLength);
-            const Bytes referenceKey(key.begin(), key.begin() + std::min(keyLength, 56u));
-            const Bytes iv = randomBytes(8);
-            const Bytes input = randomBytes(8 * (1 + random() % 40));
-            CBlowFish cipher = MakeCipher(key, BlockOf(iv));
-
-            struct Expected
-            {
-                int mode;
-                bool encrypt;
-                Bytes output;
-            } expectations[] = {
-                {CBlowFish::ECB, true, velcore_test::ReferenceBlowfishEcb(referenceKey, input, true)},
-                {CBlowFish::ECB, false, velcore_test::ReferenceBlowfishEcb(referenceKey, input, false)},
-                {CBlowFish::CBC, true, velcore_test::ReferenceBlowfishCbc(referenceKey, iv, input, true)},
-                {CBlowFish::CBC, false, velcore_test::ReferenceBlowfishCbc(referenceKey, iv, input, false)},
-                {CBlowFish::CFB, true, velcore_test::ReferenceBlowfishCfb64(referenceKey, iv, input, true)},
-                {CBlowFish::CFB, false, velcore_test::ReferenceBlowfishCfb64(referenceKey, iv, input, false)},
-            };
-            for (const Expected& e : expectations)
-            {
-                SCOPED_TRACE("mode " + std::to_string(e.mode) + (e.encrypt ? " encrypt" : " decrypt"));
-                ASSERT_EQ(Apply(cipher, e.encrypt, input, e.mode), e.output);
-                ASSERT_EQ(ApplyInPlace(cipher, e.encrypt, input, e.mode), e.output);
-                ASSERT_EQ(Apply(cipher, !e.encrypt, e.output, e.mode), input);
-            }
+            const Bytes key = RandomBytes(random, keyLength);
+            const Bytes iv = RandomBytes(random, 8);
+            const Bytes input = RandomBytes(random, 8 * (1 + random() % 40));
+            ExpectMatchesOpenSsl(key, iv, input);
         }
+    }
+}
+
+// Long buffers go through the rounds that take 64 blocks at once where the
+// processor has them, with the blocks left over in the scalar rounds: the
+// lengths lie on both sides of the group size, of its multiples, and of the
+// shortest runs those rounds take, so that each hand-over of the chain (from
+// group to group, and to the scalar rounds) is crossed.
+TEST(BlowFish, LongBuffersMatchOpenSslInEveryModeAndDirection)
+{
+    std::mt19937 random(20250311);
+    for (unsigned int blocks : {23u, 24u, 25u, 63u, 64u, 65u, 71u, 72u, 127u, 128u, 129u, 147u, 148u, 200u, 1000u})
+    {
+        SCOPED_TRACE("blocks " + std::to_string(blocks));
+        const Bytes key = RandomBytes(random, 1 + random() % 56);
+        ExpectMatchesOpenSsl(key, RandomBytes(random, 8), RandomBytes(random, 8 * blocks));
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The BF_* functions are deprecated in OpenSSL 3 but remain the reference
 // implementation of Blowfish; only this file uses them.
 #define OPENSSL_SUPPRESS_DEPRECATED

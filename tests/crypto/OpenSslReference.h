@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Blowfish and EVP results computed by OpenSSL's libcrypto, the reference the
 // tests compare the library's ciphers against.

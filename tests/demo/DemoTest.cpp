@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The workshop demo, run unattended as a process, or answered line by line
 // as a technician at the terminal answers it; its trace file is read back
 // with a real XML parser.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The copies that SGML retrievals make come from the global allocator; this
 // executable replaces its nothrow array form so that a test can make every
 // such copy fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Builds element trees of either family the way a document reader does:
 // nodes made with new, strings set, sons and brothers linked directly.

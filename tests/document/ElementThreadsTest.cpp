@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "ElementFamilies.h"
+
+#include "support/CapturingChannel.h"
 
 #include <VelCtxt/SetOfStrings.h>
 #include <win32/win32.h>
@@ -7,6 +10,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
+#include <new>
 #include <mutex>
 #include <type_traits>
 #include <cstring>
@@ -93,6 +98,42 @@ TEST(ElementThreads, OneSerialisedHeapKeepsEveryThreadsBlocksApart)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_TRUE(HeapDestroy(heap));
+}
+
+// While another thread runs, a tree's releases go back in groups. Strings
+// that no heap gave (a builder's mistake) among them are reported, one
+// message each, and every other block of their groups still goes back.
+TEST(ElementThreads, StrayStringsInATreeReleasedInGroupsAreReportedAndTheRestGoBack)
+{
+    auto log = velcore_test::CapturingChannel::Install();
+    std::promise<void> end;
+    std::thread waiter([&end] { end.get_future().wait(); });
+
+    velcore_test::SgmlFamily sgml;
+    Element* root = sgml.Node("ROOT");
+    constexpr int kSons = 600;
+    const int strayAt[] = {0, 300, kSons - 1};
+    alignas(SgmlString) unsigned char strays[3][sizeof(SgmlString)];
+    static const char kText[] = "not from the heap";
+    for (int i = 0, stray = 0; i < kSons; ++i)
+    {
+        Element* son = AddSon(root, sgml.Node("S" + std::to_string(i)));
+        sgml.SetAttribute(son, "n=" + std::to_string(i));
+        if (stray < 3 && i == strayAt[stray])
+            son->m_pContent = ::new (strays[stray++]) SgmlString(kText, sizeof kText - 1);
+    }
+    ASSERT_EQ(SgmlString::GetLiveCount(), 1 + 2 * kSons);
+    log->Clear();
+    delete root;
+    end.set_value();
+    waiter.join();
+
+    EXPECT_EQ(log->Count("ELEMENT NEW ERROR: SgmlString HeapFree failed !!!!\n"), 3u);
+    EXPECT_EQ(log->TextsFrom("").size(), 3u);
+    EXPECT_EQ(SgmlString::GetLiveCount(), 0);
+    EXPECT_EQ(SgmlElement::GetLiveCount(), 0);
+    EXPECT_EQ(SgmlString::GetHeap(), nullptr);
+    EXPECT_EQ(SgmlElement::GetHeap(), nullptr);
 }
 
 // Lets a number of threads wait for each other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The only test of its executable: it needs a process that has run no
 // other thread before it.
 #include "ElementFamilies.h"

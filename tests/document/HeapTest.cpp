@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <win32/win32.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,68 @@ TEST(PrivateHeap, FreeRefusesWhatIsNotALiveBlockOfThisHeap)
     std::free(fromMalloc);
     EXPECT_TRUE(HeapDestroy(heap));
     EXPECT_TRUE(HeapDestroy(other));
+}
+
+// Frees into the slab of the last free skip the lookup of the slab: every
+// pointer into that slab must still be a block it handed out that is live.
+TEST(PrivateHeap, FreesIntoTheSlabOfTheLastFreeStillRefuseWhatIsNoLiveBlock)
+{
+    VELCORE_POSIX_ONLY("the slabs are our POSIX heap's");
+#if !defined(_WIN32)
+    HANDLE heap = HeapCreate(0, 0, 0);
+    char* first = static_cast<char*>(HeapAlloc(heap, 0, 32));
+    char* second = static_cast<char*>(HeapAlloc(heap, 0, 32));
+    char* third = static_cast<char*>(HeapAlloc(heap, 0, 32));
+    ASSERT_TRUE(first && second == first + 32 && third == second + 32) << "a fresh slab hands its blocks out in order";
+    char* slabHead = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(first) & ~std::uintptr_t(0xFFFF));
+    ASSERT_TRUE(HeapFree(heap, 0, first)) << "the slab becomes the one of the last free";
+
+    const struct
+    {
+        const char* what;
+        void* p;
+    } cases[] = {
+        {"inside a live block", second + 8},
+        {"the block after the last one handed out", third + 32},
+        {"the slab's head", slabHead},
+        {"inside the slab's head", slabHead + 8},
+        {"a block freed already", first},
+    };
+    for (const auto& c : cases)
+    {
+        SetLastError(0);
+        EXPECT_FALSE(HeapFree(heap, 0, c.p)) << c.what;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER) << c.what;
+    }
+    EXPECT_TRUE(HeapFree(heap, 0, third));
+    EXPECT_TRUE(HeapFree(heap, 0, second));
+    std::set<char*> handedOut;
+    for (int i = 0; i < 4; ++i)
+        handedOut.insert(static_cast<char*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 32)));
+    EXPECT_EQ(handedOut, (std::set<char*>{first, second, third, third + 32})) << "each block once, none twice";
+    EXPECT_TRUE(HeapDestroy(heap));
+#endif
+}
+
+// A free block holds a tag; a live block whose data happen to equal its tag
+// is still freed, once.
+TEST(PrivateHeap, ALiveBlockHoldingWhatAFreeBlockHoldsIsFreedOnce)
+{
+    VELCORE_POSIX_ONLY("the tags of free blocks are our POSIX heap's");
+#if !defined(_WIN32)
+    HANDLE heap = HeapCreate(0, 0, 0);
+    auto* block = static_cast<std::uintptr_t*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 32));
+    auto* other = static_cast<std::uintptr_t*>(HeapAlloc(heap, HEAP_ZERO_MEMORY, 32));
+    ASSERT_TRUE(block && other);
+    ASSERT_TRUE(HeapFree(heap, 0, other));
+    block[1] = velwin32::heap::FreeTag(*velwin32::heap::FromHandle(heap), block);
+    EXPECT_TRUE(HeapFree(heap, 0, block));
+    EXPECT_FALSE(HeapFree(heap, 0, block)) << "a second free of one block";
+    EXPECT_FALSE(HeapFree(heap, 0, other));
+    EXPECT_EQ(HeapAlloc(heap, 0, 32), block);
+    EXPECT_EQ(HeapAlloc(heap, 0, 32), other);
+    EXPECT_TRUE(HeapDestroy(heap));
+#endif
 }
 
 TEST(PrivateHeap, DestroyGivesEveryChunkAndLargeBlockBackToTheSystem)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Text for SgmlStrings in an exact-size buffer with no terminator after it,
 // so that the sanitizer run catches any read past the slice.

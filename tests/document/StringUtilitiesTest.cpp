@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/Helpers.h>
 #include <velcore/StringConvert.h>
 #include <velcore/ToWideString.h>

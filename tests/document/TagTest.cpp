@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "TestTree.h"
 
 #include <velcore/C_Tag.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // SGML element trees for the tag tests, linked as a document reader links
 // them; the texts the slices point into live as long as the test process.

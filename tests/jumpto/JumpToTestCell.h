@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A concrete cell for the jump-to tests, and a check of a cell's next move.
 #include <velcore/C_ExecutionEnvironment.h>

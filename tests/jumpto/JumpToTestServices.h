@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Services for the jump-to tests: a menu service that keeps what it
 // receives, and a service of another type.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Its own executable: the menu service lookup happens once per process, and
 // here the recording service is registered before it.
 #include "JumpToTestCell.h"

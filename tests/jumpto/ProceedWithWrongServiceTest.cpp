@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Its own executable: the menu service lookup happens once per process, and
 // here it finds a service of another type.
 #include "JumpToTestCell.h"

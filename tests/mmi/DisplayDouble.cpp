@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "mmi/DisplayDouble.h"
 
 #include <Poco/Delegate.h>

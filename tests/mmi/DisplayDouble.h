@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A display layer for tests that behaves as the library expects of the real
 // one: it subscribes to the three MMI events; a message pop-up answers from a

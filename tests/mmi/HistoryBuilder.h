@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Builds navigation histories for the MMI tests, oldest item first.
 #include <velcore/C_NavigationHistory.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Runs a decision on its own thread, as the host's interpreter thread does,
 // so that the test thread can play the technician and the sessions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_MMIHandlerMessageArg.h>
 #include <velcore/C_MMIHandlerPopupListArg.h>
 #include <velcore/C_MMIHandlerReleaseMessageArg.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "mmi/HistoryBuilder.h"
 
 #include <velcore/C_MMIHandler.h>

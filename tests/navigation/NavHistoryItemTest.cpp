@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include <velcore/C_NavHistoryItem.h>
 #include <velcore/C_NewThreadHistoryItem.h>
 #include <velcore/C_ReadDTCHistoryItem.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "support/PosixOnly.h"
 #include <velcore/C_NavigationHistory.h>
 #include <velcore/C_NewThreadHistoryItem.h>

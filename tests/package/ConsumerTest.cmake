@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: install, build the consumer with CMake and with pkg-config,
 # run both.
 file(REMOVE_RECURSE "${WORK_DIR}")
@@ -7,8 +8,9 @@ include("${CMAKE_CURRENT_LIST_DIR}/RunChecked.cmake")
 
 run(${CMAKE_COMMAND} --install "${VELCORE_BINARY_DIR}" --prefix "${prefix}")
 
-# Public headers only: the halves of one operating system stay out.
-file(GLOB_RECURSE implementation_headers "${prefix}/include/*_POSIX.h" "${prefix}/include/*_WIN32.h")
+# Public headers only: the halves of one operating system stay out (a
+# Windows install also carries Poco's headers, which have such halves).
+file(GLOB_RECURSE implementation_headers "${prefix}/include/velcore/*_POSIX.h" "${prefix}/include/velcore/*_WIN32.h")
 if(implementation_headers)
   message(FATAL_ERROR "implementation headers installed: ${implementation_headers}")
 endif()
@@ -24,14 +26,26 @@ endforeach()
 
 set(cross_args)
 if(EMULATOR)
-  # Windows: the consumer is built with the same toolchain and runs under
-  # Wine with the DLLs of the install (and of the dependencies) only.
-  set(cross_args "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DVELCORE_MINGW_DEPS=${MINGW_DEPS}"
-      "-DCMAKE_FIND_ROOT_PATH=${prefix}")
-  set(ENV{VELCORE_WINE_DLL_PATH} "Z:${prefix}/bin;Z:${MINGW_DEPS}/bin;")
-  foreach(installed bin/libvelcore.dll bin/libvelcore_platform.dll lib/libvelcore.dll.a)
+  # Windows: the install carries its dependencies and the toolchain files.
+  # The consumer is built with the installed toolchain file of its width,
+  # which takes the install as the dependencies' folder, and runs under
+  # Wine with the install's DLLs only.
+  get_filename_component(toolchain_name "${TOOLCHAIN}" NAME)
+  set(cross_args "-DCMAKE_TOOLCHAIN_FILE=${prefix}/lib/cmake/velcore/${toolchain_name}")
+  set(ENV{VELCORE_WINE_DLL_PATH} "Z:${prefix}/bin;")
+  foreach(installed bin/libvelcore.dll bin/libvelcore_platform.dll lib/libvelcore.dll.a
+                    bin/libPocoFoundation.dll bin/libPocoUtil.dll bin/libPocoXML.dll bin/libPocoJSON.dll
+                    bin/libPocoCrypto.dll bin/libxml2.dll bin/libstdc++-6.dll bin/libwinpthread-1.dll
+                    lib/cmake/velcore/${toolchain_name} cmake/PocoConfig.cmake include/Poco/Foundation.h)
     if(NOT EXISTS "${prefix}/${installed}")
       message(FATAL_ERROR "${installed} is not installed")
+    endif()
+  endforeach()
+  # Their names differ between the widths.
+  foreach(pattern libcrypto-3*.dll libssl-3*.dll libgcc_s_*-1.dll)
+    file(GLOB installed "${prefix}/bin/${pattern}")
+    if(NOT installed)
+      message(FATAL_ERROR "bin/${pattern} is not installed")
     endif()
   endforeach()
 endif()

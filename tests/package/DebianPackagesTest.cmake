@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: build the Debian packages with scripts/package (which also
 # checks them with lintian), unpack them into a scratch root, check what each
 # package holds, build the consumer against the root with CMake and with
@@ -77,6 +78,12 @@ unset(ENV{LD_LIBRARY_PATH})
 if(NOT EXISTS "${root}/usr/share/man/man1/velcore.1.gz")
   message(FATAL_ERROR "velcore-tools holds no manual page velcore.1.gz")
 endif()
+foreach(package libvelcore0 libvelcore-dev velcore-tools)
+  file(READ "${root}/usr/share/doc/${package}/copyright" copyright)
+  if(NOT copyright MATCHES "License: BSL-1.0\n Boost Software License - Version 1.0")
+    message(FATAL_ERROR "${package}'s copyright file does not carry the licence")
+  endif()
+endforeach()
 file(READ "${root}/usr/share/bash-completion/completions/velcore" installed_completion)
 file(READ "${VELCORE_SOURCE_DIR}/tools/velcore.bash-completion" source_completion)
 if(NOT installed_completion STREQUAL source_completion)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script fragment of ConsumerTest.cmake: the installed public headers keep to
 # their own names. Each translation unit includes every header of
 # include/velcore: after X11's headers, before them, and after a host's own

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # run(COMMAND...): runs a command in script mode and stops the script with
 # its output when it fails; LAST_OUTPUT and LAST_ERROR hold what it printed.
 function(run)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSL-1.0
 # Script mode: configure a C++-only parent project that adds velcore with
 # add_subdirectory, check that only the two libraries came with it, build it
 # and run the consumer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The ANSI code page of the Windows layer and its conversions, run under
 // the "C" and a UTF-8 locale: the answers must not change.
 #include "support/PosixOnly.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Names that are not plain ASCII across the Windows API, end to end with
 // real processes, files and windows: the host speaks Windows-1252; Linux
 // names its files in UTF-8, Windows in Unicode. Run under the "C" and a

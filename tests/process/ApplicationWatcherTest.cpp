@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The application watcher with its real timer and real processes. The
 // watcher is process-wide, so these tests have an executable of their own;
 // each one initialises it again, which restarts a stopped timer.

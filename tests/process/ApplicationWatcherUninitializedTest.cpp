@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The application watcher before Initialize: its own executable, since
 // initialising is for the life of the process.
 #include <velcore/C_ApplicationWatcher.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The process manager with real child processes, without a display.
 #include "ProcessTestSupport.h"
 #include "RunningAnswer.h"

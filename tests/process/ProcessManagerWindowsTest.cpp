@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The process manager's window searches and foreground handling on a real
 // X server (Xvfb) without a window manager.
 #include "ProcessTestSupport.h"
@@ -12,6 +13,11 @@
 #include <Poco/File.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace velcore_test;
 
@@ -220,6 +226,39 @@ TEST_F(ProcessManagerWindows, WindowOfAProgramStartedThroughALinkIsFoundByTheLin
     EXPECT_TRUE(ForegroundBecomes(windows[0]));
 }
 
+// With a display, a shell that may show an error box would show one for a
+// program it cannot start and block until someone closes it; a host that
+// nobody watches would wait for ever. The launch must fail at once.
+TEST_F(ProcessManagerWindows, ALaunchThatCannotStartFailsAtOnceWithADisplay)
+{
+    struct S_Outcome
+    {
+        std::mutex m_mutex;
+        std::condition_variable m_done;
+        bool m_bReturned = false;
+        int m_iExitCode = 0;
+    };
+    // Shared with the launching thread, which is left behind if it blocks.
+    auto outcome = std::make_shared<S_Outcome>();
+    const auto started = std::chrono::steady_clock::now();
+    std::thread([outcome] {
+        C_ProcessManager manager;
+        C_Application application;
+        application.m_sName = "velcore_no_such_program_x";
+        int exitCode = 0;
+        manager.LaunchApplication("velcore_no_such_program_x", application, 1000, exitCode);
+        std::lock_guard<std::mutex> lock(outcome->m_mutex);
+        outcome->m_bReturned = true;
+        outcome->m_iExitCode = exitCode;
+        outcome->m_done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(outcome->m_mutex);
+    ASSERT_TRUE(outcome->m_done.wait_for(lock, std::chrono::seconds(10), [&] { return outcome->m_bReturned; }))
+        << "the launch still blocks after 10 s (an error box?)";
+    EXPECT_EQ(outcome->m_iExitCode, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+}
+
 TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDosMachine)
 {
     const std::vector<HWND> windows = Open(NtvdmProgram(), "\"Legacy Tool\"", 1);
@@ -257,6 +296,34 @@ TEST_F(ProcessManagerWindows, SixteenBitApplicationRunsByItsWindowInTheVirtualDo
     bool visible = false;
     EXPECT_TRUE(m_manager.IsWindowVisible("LEGACY", path, "16bits", "Legacy", visible));
     EXPECT_TRUE(visible);
+    // Its 16-bit tasks: none here, whatever the width. A 32-bit process
+    // resolves the system's VDMEnumTaskWOWEx and asks it (on Windows); Wine
+    // exports the name but implements none of it, so the library does not
+    // call it there; a 64-bit process has no 16-bit tasks to ask for.
+    const std::vector<std::string> texts = log->Texts();
+    const auto anyStartsWith = [&](const std::string& prefix) {
+        for (const std::string& text : texts)
+            if (text.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(anyStartsWith("Check16BitsProcesses(module= "));
+    const std::string notAvailable = "VDMEnumTaskWOWEx is not available";
+    const std::string notUnderWine = "VDMEnumTaskWOWEx is not implemented under Wine: no 16-bit tasks are enumerated.\n";
+#if defined(_WIN64)
+    EXPECT_TRUE(log->Contains(notAvailable + " in a 64-bit process: no 16-bit tasks are enumerated.\n"));
+#elif defined(_WIN32)
+    HMODULE vdmdbg = LoadLibraryExW(L"vdmdbg.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_NE(vdmdbg, nullptr);
+    EXPECT_NE(GetProcAddress(vdmdbg, "VDMEnumTaskWOWEx"), nullptr) << "a 32-bit process finds the entry";
+    FreeLibrary(vdmdbg);
+    EXPECT_FALSE(anyStartsWith(notAvailable));
+    const bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    EXPECT_EQ(log->Contains(notUnderWine), underWine);
+#else
+    EXPECT_FALSE(anyStartsWith(notAvailable));
+    EXPECT_FALSE(log->Contains(notUnderWine));
+#endif
     bool shown = true;
     m_manager.ShowRunningWindow("LEGACY", path, "16bits", "Legacy", shown);
     EXPECT_TRUE(ForegroundBecomes(windows[0]));

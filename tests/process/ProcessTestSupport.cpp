@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "ProcessTestSupport.h"
 
 #include <cstdio>
@@ -126,29 +127,37 @@ void XServerTest::SetUp()
     ASSERT_NE(m_pServer, nullptr);
 }
 
+namespace {
+
+struct S_WindowsOfSearch
+{
+    DWORD m_pid;
+    std::vector<HWND> m_windows;
+};
+
+// EnumWindows' callback: a WNDENUMPROC, so CALLBACK (stdcall on i686).
+BOOL CALLBACK CollectWindowsOf(HWND window, LPARAM lParam)
+{
+    auto* found = reinterpret_cast<S_WindowsOfSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+#if defined(_WIN32)
+    // Windows also lists the hidden helper windows of a process (its
+    // input method's, for one); our X11 layer lists mapped ones only.
+    if (!IsWindowVisible(window))
+        return TRUE;
+#endif
+    if (owner == found->m_pid)
+        found->m_windows.push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
 std::vector<HWND> WindowsOf(DWORD pid)
 {
-    struct S_Search
-    {
-        DWORD m_pid;
-        std::vector<HWND> m_windows;
-    } search{pid, {}};
-    EnumWindows(
-        [](HWND window, LPARAM lParam) -> BOOL {
-            auto* found = reinterpret_cast<S_Search*>(lParam);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-#if defined(_WIN32)
-            // Windows also lists the hidden helper windows of a process (its
-            // input method's, for one); our X11 layer lists mapped ones only.
-            if (!IsWindowVisible(window))
-                return TRUE;
-#endif
-            if (owner == found->m_pid)
-                found->m_windows.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    S_WindowsOfSearch search{pid, {}};
+    EnumWindows(CollectWindowsOf, reinterpret_cast<LPARAM>(&search));
     return search.m_windows;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Support for the process and window tests: the helper programs, children
 // that are killed at the end of a test, polling with a generous limit,

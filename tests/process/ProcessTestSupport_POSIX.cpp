@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The POSIX half of the process tests' support: /proc, signals, and an
 // Xvfb (and a window manager) of the test executable's own.
 #include "ProcessTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The Windows half of the process tests' support: processes by their
 // handles, and the desktop as the display.
 #include "ProcessTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // IsProcessRunning asked twice: with every stream logged, when the process
 // manager walks the process snapshot and logs each process it looks at, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The Windows process API of the POSIX layer, with real child processes;
 // on Windows the same expectations run against the system itself.
 #include "ProcessTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Windows under an EWMH window manager (our test one, helpers/vel_wm): the
 // client list, the active window and activation requests, iconified and
 // withdrawn windows, and a window manager that went away.

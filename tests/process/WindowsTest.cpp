@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The Windows window API of the POSIX layer, on a real X server (Xvfb)
 // without a window manager, with windows of a real client process.
 #include "ProcessTestSupport.h"

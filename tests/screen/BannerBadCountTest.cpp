@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The banner's first use with a count that is not a number, in a process of
 // its own: the first getInstance() configures the banner.
 #include "BannerFixture.h"

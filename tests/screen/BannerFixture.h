@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // What the banner tests share: the host application's configuration with
 // the banner's keys in a real INI file layered into it, and a banner whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "BannerFixture.h"
 
 #include <velcore/C_BannerManager.h>

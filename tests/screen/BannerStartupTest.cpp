@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The banner's first use, in a process of its own: nothing may have touched
 // the process-wide banner before this test.
 #include "BannerFixture.h"

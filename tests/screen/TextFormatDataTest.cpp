@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "support/PosixOnly.h"
 #include <velcore/C_TextFormatData.h>
 
@@ -80,7 +81,6 @@ TEST(TextFormatData, AssignmentReplacesAndSelfAssignmentKeeps)
 
 TEST(TextFormatData, SwapExchangesOwnership)
 {
-    VELCORE_POSIX_ONLY("a Windows DLL keeps its own operator delete: this program's replacement never sees the library's deletions");
     const C_TextSizeData* size = nullptr;
     const C_TextJustificationData* justification = nullptr;
     std::unique_ptr<DeletionWatch> watch;
@@ -103,6 +103,8 @@ TEST(TextFormatData, SwapExchangesOwnership)
         EXPECT_TRUE(b.IsBold());
         EXPECT_EQ(watch->Deletions(size) + watch->Deletions(justification), 0) << "a swap frees nothing";
     }
+    VELCORE_POSIX_ONLY("the deletion watch: a Windows DLL keeps its own operator delete, this program's replacement "
+                       "never sees the library's deletions");
     EXPECT_EQ(watch->Deletions(size), 1);
     EXPECT_EQ(watch->Deletions(justification), 1);
 }

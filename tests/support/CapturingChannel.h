@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A Poco channel that keeps every message it receives, so tests can assert
 // the exact texts the library logs. Install() routes every logger (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Runs a program as a child process and talks to it as a person at the
 // terminal does: a line is typed once the output shows what it answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Runs a program as a child process and collects its exit status, standard
 // output and standard error, for tests of the executables.

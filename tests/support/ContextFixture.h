@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // The host-owned objects of one execution and an environment over them,
 // as a host sets them up: a global context, session "S1" in view "MAIN",

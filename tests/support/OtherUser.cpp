@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #include "support/OtherUser.h"
 
 #if !defined(_WIN32)

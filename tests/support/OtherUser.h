@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Runs code as a user other than root, for tests of what the system lets a
 // caller do. The users and the group are bare numeric ids that no account

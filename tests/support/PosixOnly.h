@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Skips the rest of a test on Windows, with the reason, where the behaviour
 // under test exists on POSIX systems only (a hook of our POSIX layer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A fresh directory for one test, under the system's temporary folder,
 // removed with everything in it at the end of the scope.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A live Poco::Util::Application for tests that read the host application's
 // configuration. One instance per test executable, created on first use;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The tool's bash completion (tools/velcore.bash-completion), run by a real
 // bash: what it offers is compared with what the tool's own help says it
 // takes, so that a command, form or option added to the tool and not to the
@@ -174,6 +175,11 @@ TEST(ToolCompletion, OffersFilesFoldersAndNothingWhereTheyAreNotTaken)
         {{"velcore", "--max-input", "1M", "x"}, {"xpath"}},
         {{"velcore", "-v", "crypt", ""}, {"decrypt", "encrypt"}},
         {{"velcore", "-m", "1M", "crypt", "decrypt", "--h"}, {"--help", "--hex"}},
+        // A word that begins with - and names no option is an argument, as
+        // the tool takes it: convert has its FILE.
+        {{"velcore", "convert", "-", ""}, {}},
+        {{"velcore", "convert", "-weird.txt", ""}, {}},
+        {{"velcore", "convert", "--output", "=", "out.txt", "c"}, {"config.xml"}},
         // After -- every word is an argument.
         {{"velcore", "crypt", "encrypt", "--", "-"}, {}},
         {{"velcore", "convert", "--", "c"}, {"config.xml"}},

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // The command-line tool, run as a process for each command.
 #include "process/ProcessTestSupport.h"
 #include "support/CommandRunner.h"
@@ -22,6 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -127,8 +131,29 @@ TEST(Tool, EveryCommandHasHelp)
 }
 
 #if defined(VELCORE_MAN_PAGE)
-// The manual page renders without a warning and holds every help text of
-// the tool, each line in its order.
+// The variables that the tool's and the library's sources read with getenv.
+std::set<std::string> VariablesReadInTheSources()
+{
+    std::set<std::string> variables;
+    const std::regex read("getenv\\(\"([A-Za-z0-9_]+)\"\\)");
+    for (const char* folder : {"tools", "src", "platform"})
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(VELCORE_SOURCE_DIR) / folder))
+        {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".cpp" && extension != ".h")
+                continue;
+            const std::string text = ReadFile(entry.path().string());
+            for (std::sregex_iterator it(text.begin(), text.end(), read), last; it != last; ++it)
+                variables.insert((*it)[1]);
+        }
+    return variables;
+}
+
+// The manual page renders without a warning, has the sections of a GNU
+// tool's page in their order, and holds every help text of the tool, each
+// line in its order; its ENVIRONMENT names every variable that the tool,
+// or a library for it, reads.
 TEST(Tool, ManualPageHoldsEveryHelpText)
 {
     VELCORE_POSIX_ONLY("groff is a Linux program; the Linux build checks the same page");
@@ -138,17 +163,40 @@ TEST(Tool, ManualPageHoldsEveryHelpText)
     const CommandResult page = RunCommand("groff", {"-man", "-Tutf8", "-P-cbou", "-rLL=200n", VELCORE_MAN_PAGE});
     ASSERT_EQ(page.m_iStatus, 0) << page.m_sErr;
 
+    const std::vector<std::string> sections = {"NAME",        "SYNOPSIS",    "DESCRIPTION", "COMMANDS", "OPTIONS",
+                                               "EXIT STATUS", "ENVIRONMENT", "FILES",       "EXAMPLES", "SEE ALSO"};
+    std::map<std::string, std::size_t> at;
+    std::size_t position = 0;
+    for (const std::string& section : sections)
+    {
+        position = page.m_sOut.find("\n" + section + "\n", position);
+        ASSERT_NE(position, std::string::npos) << section << " missing or out of order:\n" << page.m_sOut;
+        at[section] = position;
+    }
+
+    // The general help's parts go to the sections, in its order: its usage
+    // line is the synopsis, its headings are the sections' own. The
+    // commands' helps follow in COMMANDS.
     std::vector<std::vector<std::string>> helps{{"--help"}};
     for (const char* command : {"xpath", "crypt", "cipher", "convert", "proc", "windows"})
         helps.push_back({command, "--help"});
-    std::size_t position = 0;
+    position = 0;
     for (const auto& args : helps)
     {
+        if (args[0] == "xpath")
+            position = at["COMMANDS"];
         std::istringstream help(Tool(args).m_sOut);
         std::string line;
         while (std::getline(help, line))
         {
             line.erase(0, line.find_first_not_of(' '));
+            if (args.size() == 1)
+            {
+                if (line == "commands:" || line == "exit status:" || line == "environment:")
+                    continue;
+                if (line.rfind("usage: ", 0) == 0)
+                    line.erase(0, 7);
+            }
             if (line.empty())
                 continue;
             const std::size_t found = page.m_sOut.find(line, position);
@@ -156,6 +204,15 @@ TEST(Tool, ManualPageHoldsEveryHelpText)
             position = found + line.size();
         }
     }
+    EXPECT_LT(position, at["OPTIONS"]) << "the commands' helps are in COMMANDS";
+
+    // Those that Poco and Xlib read for the tool, and those of the sources.
+    std::set<std::string> variables = VariablesReadInTheSources();
+    ASSERT_TRUE(variables.count("VELCORE_PASSPHRASE"));
+    variables.insert({"TMPDIR", "XAUTHORITY"});
+    const std::string environment = page.m_sOut.substr(at["ENVIRONMENT"], at["FILES"] - at["ENVIRONMENT"]);
+    for (const std::string& variable : variables)
+        EXPECT_NE(environment.find(variable), std::string::npos) << variable << " is not in ENVIRONMENT";
 }
 #endif
 
@@ -178,6 +235,72 @@ TEST(Tool, UsageErrorsAreOneLine)
     }
     EXPECT_NE(Tool({"crypt", "decrypt", "00", "--cipher", "x"}).m_sErr.find("'crypt' takes no --cipher option"),
               std::string::npos);
+}
+
+// The command line as the GNU tools read theirs: an option is one only as
+// the tool names it, and only where the command takes it; where a value may
+// stand, any other word that begins with - is that value.
+TEST(Tool, CommandLineTakesOptionsOnlyAsTheToolNamesThem)
+{
+    const struct
+    {
+        std::vector<std::string> m_vArgs;
+        const char* m_pErr;
+    } refused[] = {
+        {{"--bogus"}, "velcore: unknown option '--bogus' (see 'velcore --help')\n"},
+        {{"crypt", "encrypt", "a", "--bogus"}, "velcore: unknown option '--bogus' (see 'velcore crypt --help')\n"},
+        {{"crypt", "-q", "encrypt", "a"}, "velcore: unknown option '-q' (see 'velcore crypt --help')\n"},
+        // No abbreviation, no letters run together, no value joined to a letter.
+        {{"--verb", "crypt", "encrypt", "a"}, "velcore: unknown option '--verb' (see 'velcore --help')\n"},
+        {{"-vx", "crypt", "decrypt", "00"}, "velcore: unknown option '-vx' (see 'velcore --help')\n"},
+        {{"crypt", "encrypt", "a", "-s32"}, "velcore: unknown option '-s32' (see 'velcore crypt --help')\n"},
+        // An option of another form, or of another command, before or after.
+        {{"crypt", "encrypt", "a", "--hex"}, "velcore: 'crypt encrypt' takes no --hex option (see 'velcore crypt --help')\n"},
+        {{"-x", "crypt", "encrypt", "a"}, "velcore: 'crypt encrypt' takes no --hex option (see 'velcore crypt --help')\n"},
+        {{"crypt", "encrypt", "a", "-c", "x"}, "velcore: 'crypt' takes no --cipher option (see 'velcore crypt --help')\n"},
+        {{"crypt", "encrypt", "a", "--size"}, "velcore: --size needs a value (see 'velcore crypt --help')\n"},
+        {{"crypt", "decrypt", "00", "--hex=yes"}, "velcore: --hex takes no value (see 'velcore crypt --help')\n"},
+        {{"crypt", "encrypt", "a", "b"}, "velcore: unexpected argument 'b' (see 'velcore crypt --help')\n"},
+        // An option that the form takes stays an option.
+        {{"crypt", "decrypt", "-x"}, "velcore: missing HEX (see 'velcore crypt --help')\n"},
+    };
+    for (const auto& c : refused)
+    {
+        const CommandResult result = Tool(c.m_vArgs);
+        EXPECT_EQ(result.m_sErr, c.m_pErr);
+        EXPECT_EQ(result.m_iStatus, 2) << c.m_pErr;
+        EXPECT_EQ(result.m_sOut, "") << c.m_pErr;
+    }
+
+    // Texts that begin with -, with and without --, and option values
+    // after = or in the next word, whatever it begins with.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"crypt", "encrypt", "-x"},
+             {"crypt", "encrypt", "--cipher"},
+             {"crypt", "--", "encrypt", "-s"},
+             {"crypt", "encrypt", "--size=32", "-1"},
+             {"-s", "48", "crypt", "encrypt", "-"}})
+    {
+        const CommandResult sealed = Tool(args);
+        ASSERT_EQ(sealed.m_iStatus, 0) << args.back() << ": " << sealed.m_sErr;
+        EXPECT_EQ(Tool({"crypt", "decrypt", sealed.m_sOut.substr(0, 32)}).m_sOut, args.back() + "\n");
+    }
+    EXPECT_EQ(Tool({"crypt", "encrypt", "--size=32", "-1"}).m_sOut.size(), 65u);
+    EXPECT_EQ(Tool({"-s", "48", "crypt", "encrypt", "-"}).m_sOut.size(), 97u);
+
+    velcore_test::TempDir dir;
+    const std::string file = dir.File("cfg.xml");
+    WriteFile(file, "<cfg><n>1</n><name>x</name></cfg>");
+    for (const std::string value : {"-dash", "-1", "--indent"})
+    {
+        CommandResult result = Tool({"xpath", "set", file, "/cfg/name", value});
+        EXPECT_EQ(result.m_iStatus, 0) << value << ": " << result.m_sErr;
+        EXPECT_EQ(Tool({"xpath", "get", file, "/cfg/name"}).m_sOut, value + "\n");
+    }
+    EXPECT_EQ(Tool({"xpath", "set", file, "/cfg/n", "-v", "-v"}).m_sErr,
+              "velcore: --verbose given twice (see 'velcore xpath --help')\n");
+    EXPECT_EQ(Tool({"xpath", "set", file, "/cfg/n", "--", "-v"}).m_iStatus, 0);
+    EXPECT_EQ(Tool({"xpath", "get", file, "/cfg/n"}).m_sOut, "-v\n");
 }
 
 // Each failure says what went wrong, without --verbose and in one line.
@@ -747,16 +870,19 @@ TEST(Tool, ParallelXPathSetsKeepEveryChange)
 // The output is replaced whole or left as it was; a link is written through.
 TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
 {
-    VELCORE_POSIX_ONLY("the full disk is made with the shell's file-size limit, and symbolic links need a "
-                       "privilege on Windows");
-#if !defined(_WIN32)
     Poco::TemporaryFile folder;
     folder.createDirectories();
-    const std::string in = folder.path() + "/in.txt";
-    const std::string out = folder.path() + "/out.txt";
+    const std::string in = Poco::Path(folder.path(), "in.txt").toString();
+    const std::string out = Poco::Path(folder.path(), "out.txt").toString();
     std::ofstream(in, std::ios::binary) << std::string(8192, 'a') << "caf\xE9";
     std::ofstream(out, std::ios::binary) << "previous output";
-
+    const std::string converted = std::string(8192, 'a') + "caf\xC3\xA9";
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        Poco::File(folder.path()).list(names);
+        return names.size();
+    };
+#if !defined(_WIN32)
     // A disk that fills up: files of at most one block of 1 KiB (or 512
     // bytes, as the shell counts).
     const CommandResult full = RunCommand(
@@ -767,15 +893,41 @@ TEST(Tool, ConvertOutputIsReplacedWholeOrNotAtAll)
     ASSERT_EQ(symlink("out.txt", (folder.path() + "/link.txt").c_str()), 0);
     const CommandResult done = Tool({"convert", in, "--output", folder.path() + "/link.txt"});
     EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
-    EXPECT_EQ(ReadFile(out), std::string(8192, 'a') + "caf\xC3\xA9");
-    std::vector<std::string> names;
-    Poco::File(folder.path()).list(names);
-    EXPECT_EQ(names.size(), 3u) << "no temporary left";
+    EXPECT_EQ(ReadFile(out), converted);
+    EXPECT_EQ(entries(), 3u) << "no temporary left";
+#else
+    // Windows (no file-size limit to fill a disk with, and symbolic links
+    // need a privilege): a target that another program holds open without
+    // sharing cannot be replaced, and stays whole; a read-only one, which
+    // the user may not write, is not written either; once writable it is
+    // replaced whole.
+    HANDLE holder = CreateFileA(out.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const CommandResult held = Tool({"convert", in, "--output", out});
+    CloseHandle(holder);
+    ExpectOneErrorLine(held);
+    EXPECT_EQ(ReadFile(out), "previous output");
+    EXPECT_EQ(entries(), 2u) << "no temporary left";
+
+    ASSERT_TRUE(SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_READONLY));
+    const CommandResult refused = Tool({"convert", in, "--output", out});
+    ExpectOneErrorLine(refused);
+    EXPECT_EQ(ReadFile(out), "previous output");
+    EXPECT_NE(GetFileAttributesA(out.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_EQ(entries(), 2u) << "no temporary left";
+
+    ASSERT_TRUE(SetFileAttributesA(out.c_str(), FILE_ATTRIBUTE_NORMAL));
+    const CommandResult done = Tool({"convert", in, "--output", out});
+    EXPECT_EQ(done.m_iStatus, 0) << done.m_sErr;
+    EXPECT_EQ(ReadFile(out), converted);
+    EXPECT_EQ(entries(), 2u) << "no temporary left";
 #endif
 }
 
 TEST(Tool, ConvertWritesUtf8)
 {
+    const char* const kGuessed =
+        "FILE read as windows-1252, the encoding guessed; --from chooses another: ascii windows-1250 windows-1251";
     struct S_Case
     {
         std::string m_sBytes;
@@ -784,14 +936,22 @@ TEST(Tool, ConvertWritesUtf8)
         int m_iStatus;
         const char* m_pErr; // a part of standard error, or null for none
     } const cases[] = {
-        {"caf\xE9 na\xEFve", {}, "caf\xC3\xA9 na\xC3\xAFve", 0, nullptr},
+        // Without --from, text beyond ASCII is guessed, and standard error
+        // names the guess: Windows-1250 and Windows-1251 text reads as
+        // Windows-1252 too.
+        {"caf\xE9 na\xEFve", {}, "caf\xC3\xA9 na\xC3\xAFve", 0, kGuessed},
+        {"\xE8\xE1", {}, "\xC3\xA8\xC3\xA1", 0, kGuessed},
+        {"plain", {}, "plain", 0, nullptr},
         {"caf\xC3\xA9 \xE2\x82\xAC", {}, "caf\xC3\xA9 \xE2\x82\xAC", 0, "UTF-8 already: written unchanged"},
-        {"a\x81z", {}, "a?z", 1, "no character"}, // undefined in Windows-1252: no control character
+        // Undefined in Windows-1252: no control character.
+        {"a\x81z", {}, "a?z", 1,
+         "some bytes of FILE have no character in windows-1252, the encoding guessed; each is written as '?'; --from "
+         "chooses another: ascii windows-1250 windows-1251"},
         {"\xE8", {"--from", "windows-1250"}, "\xC4\x8D", 0, nullptr},
         {"caf\xC3\xA9", {"--from", "CP1252"}, "caf\xC3\x83\xC2\xA9", 0, nullptr}, // forced, even on UTF-8
         {"\x98", {"--from", "windows-1251"}, "?", 1, "no character in windows-1251"},
         {"\xE9", {"--from", "ascii"}, "?", 1, "no character in ascii"},
-        {"caf\xE9\r\nend\n", {}, "caf\xC3\xA9\r\nend\n", 0, nullptr}, // line ends pass unchanged, on Windows too
+        {"caf\xE9\r\nend\n", {}, "caf\xC3\xA9\r\nend\n", 0, kGuessed}, // line ends pass unchanged, on Windows too
     };
     for (const S_Case& c : cases)
     {
@@ -801,8 +961,12 @@ TEST(Tool, ConvertWritesUtf8)
         const CommandResult result = ToolBytes(args);
         EXPECT_EQ(result.m_sOut, c.m_sOut) << c.m_sBytes;
         EXPECT_EQ(result.m_iStatus, c.m_iStatus) << c.m_sBytes << result.m_sErr;
+        std::string err = c.m_pErr ? c.m_pErr : "";
+        const std::size_t name = err.find("FILE");
+        if (name != std::string::npos)
+            err.replace(name, 4, args[1]);
         if (c.m_pErr)
-            EXPECT_NE(result.m_sErr.find(c.m_pErr), std::string::npos) << result.m_sErr;
+            EXPECT_NE(result.m_sErr.find(err), std::string::npos) << result.m_sErr;
         else
             EXPECT_EQ(result.m_sErr, "") << c.m_sBytes;
     }
@@ -874,6 +1038,124 @@ TEST(Tool, ProcFindsAProgramStartedThroughALinkByTheLinkName)
             result = Tool({"proc", "find", name});
             EXPECT_NE(("\n" + result.m_sOut).find("\n" + pid + "\n"), std::string::npos) << name << ": " << result.m_sOut;
         }
+    }
+}
+
+// The lines of proc list by process id: what follows the id. (Under Wine a
+// process that is being started may have no name yet.)
+std::map<std::string, std::string> ListedProcesses(const std::string& out)
+{
+    std::map<std::string, std::string> listed;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t space = line.find(' ');
+        EXPECT_TRUE(space != std::string::npos && space > 0 && line.find_first_not_of("0123456789") == space)
+            << "not an id and a name: '" << line << "'";
+        if (space != std::string::npos)
+            listed[line.substr(0, space)] = line.substr(space + 1);
+    }
+    return listed;
+}
+
+// Every process, with the names IsProcessRunning finds it by: its
+// executable's, and the one it was started by where that is another.
+TEST(Tool, ProcListShowsTheNamesTheLibraryFindsProcessesBy)
+{
+    const std::string testName = Poco::Path(ThisProgram()).getFileName();
+#if defined(_WIN32)
+    const CommandResult result = Tool({"proc", "list"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(ListedProcesses(result.m_sOut)[OwnId()], testName) << result.m_sOut;
+#else
+    velcore_test::TempDir dir;
+    const std::string link = dir.File("linked-" + OwnId());
+    Poco::File(velcore_test::ChildProgram()).linkTo(link);
+    velcore_test::ForeignProcess linked({link, "sleep", "-1"});
+    // A name that would break the line is escaped.
+    velcore_test::ForeignProcess twoLines({"two\nlines\t", "sleep", "-1"}, velcore_test::ChildProgram());
+    ASSERT_TRUE(linked.Started() && twoLines.Started());
+
+    // The shell's id is the tool's, which is left out as proc find leaves it.
+    const CommandResult result =
+        RunCommand("/bin/sh", {"-c", "echo $$; exec \"$0\" proc list", VELCORE_TOOL});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    EXPECT_EQ(result.m_sErr, "");
+    const std::string toolId = result.m_sOut.substr(0, result.m_sOut.find('\n'));
+    std::map<std::string, std::string> listed = ListedProcesses(result.m_sOut.substr(toolId.size() + 1));
+    EXPECT_EQ(listed[OwnId()], testName);
+    EXPECT_EQ(listed[std::to_string(linked.Pid())], "vel_child (linked-" + OwnId() + ")");
+    EXPECT_EQ(listed[std::to_string(twoLines.Pid())], "vel_child (two\\nlines\\t)");
+    EXPECT_EQ(listed.count(toolId), 0u) << result.m_sOut;
+    // No kernel thread, as the process manager sees none.
+    if (velcore_test::ReadFile("/proc/2/comm") == "kthreadd\n")
+    {
+        EXPECT_EQ(listed.count("2"), 0u) << result.m_sOut;
+    }
+    // What the library matches, and so proc find too.
+    EXPECT_EQ(Tool({"proc", "find", "two\nlines\t", std::to_string(twoLines.Pid())}).m_sOut, "running\n");
+#endif
+}
+
+// The tool's exit status and first line of output, for a command that
+// leaves a program running: the program keeps the tool's standard streams,
+// so their pipes stay open until it ends, and only the line is read.
+CommandResult ToolLeavingAProgramRunning(const std::vector<std::string>& args)
+{
+    Poco::Pipe out, err;
+    Poco::ProcessHandle handle = Poco::Process::launch(VELCORE_TOOL, args, nullptr, &out, &err);
+    Poco::PipeInputStream stream(out);
+    CommandResult result;
+    if (std::getline(stream, result.m_sOut))
+    {
+        if (!result.m_sOut.empty() && result.m_sOut.back() == '\r') // a text stream on Windows
+            result.m_sOut.pop_back();
+        result.m_sOut += "\n";
+    }
+    result.m_iStatus = handle.wait();
+    return result;
+}
+
+// The process id of a program launched, the exit code only where the tool
+// waited for it, and the system's reason when it cannot be started.
+TEST(Tool, ProcLaunchPrintsWhatItKnows)
+{
+    const std::string child = "\"" + velcore_test::ChildProgram() + "\"";
+    CommandResult result = ToolLeavingAProgramRunning({"proc", "launch", child + " sleep 30000"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    ASSERT_EQ(result.m_sOut.rfind("pid=", 0), 0u) << result.m_sOut;
+    const std::string pid = result.m_sOut.substr(4, result.m_sOut.size() - 5);
+    EXPECT_EQ(result.m_sOut, "pid=" + pid + "\n");
+    EXPECT_EQ(Tool({"proc", "find", "vel_child" + std::string(velcore_test::EXECUTABLE_SUFFIX), pid}).m_sOut,
+              "running\n");
+    velcore_test::Terminate(static_cast<DWORD>(std::stoul(pid)));
+
+    // A wait that ran out: still running, 259.
+    result = ToolLeavingAProgramRunning({"proc", "launch", child + " sleep 30000", "--wait", "50"});
+    ASSERT_EQ(result.m_iStatus, 0) << result.m_sErr;
+    const std::size_t exit = result.m_sOut.find(" exit=259\n");
+    ASSERT_NE(exit, std::string::npos) << result.m_sOut;
+    velcore_test::Terminate(static_cast<DWORD>(std::stoul(result.m_sOut.substr(4, exit - 4))));
+
+    VELCORE_POSIX_ONLY("Windows' shell shows an \"Error\" box for a program it cannot start, and waits");
+    velcore_test::TempDir dir;
+    const struct
+    {
+        std::vector<std::string> m_vArgs;
+        std::string m_sErr;
+    } failures[] = {
+        {{"proc", "launch", "no-such-program-" + OwnId()},
+         "velcore: cannot launch 'no-such-program-" + OwnId() + "': The system cannot find the file specified\n"},
+        {{"proc", "launch", child + " exit 0", "--workdir", dir.File("none")},
+         "velcore: cannot launch '" + child + " exit 0': The directory name is invalid (through the shell: The "
+         "system cannot find the path specified)\n"},
+    };
+    for (const auto& failure : failures)
+    {
+        result = Tool(failure.m_vArgs);
+        EXPECT_EQ(result.m_sErr, failure.m_sErr);
+        EXPECT_EQ(result.m_iStatus, 1);
+        EXPECT_EQ(result.m_sOut, "");
     }
 }
 

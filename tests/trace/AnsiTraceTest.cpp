@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Role records and trace headers built from Windows-1252 text, parsed back
 // with libxml2, under the "C" and a UTF-8 locale.
 #include "RoleRecords.h"

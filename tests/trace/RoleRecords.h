@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Collects the "Content.Role" records that the trace manager receives, and
 // leaves the role manager's shared stacks as it found them.

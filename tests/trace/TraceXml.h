@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // A trace record parsed with libxml2, for tests that check what the library
 // wrote: the root element and the texts of its child elements.

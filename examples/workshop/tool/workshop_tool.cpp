@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A small external diagnostic tool for the demo: it works for the number of
 // seconds given as its argument (default 2), then exits with status 0.
 #include <chrono>

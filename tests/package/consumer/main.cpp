@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A host in miniature: builds a navigation history over the library and
 // prints what it holds, and checks that the library it runs with is the one
 // its headers describe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A child process for the tests.
 //   vel_child sleep MS          sleeps MS milliseconds (-1: until killed), exits 0
 //   vel_child exit CODE [MS]    sleeps MS milliseconds (default 0), exits CODE

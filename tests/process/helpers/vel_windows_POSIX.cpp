@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Opens one top-level window a title on $DISPLAY and keeps them until
 // killed (the X11 twin of vel_windows_WIN32.cpp).
 // The windows are created and mapped in argument order, so the last one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Opens one top-level window a title and keeps them until killed: the Win32
 // twin of vel_windows_POSIX.cpp. The windows are created and shown in
 // argument order, so the last one lies on top; none is activated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // A minimal EWMH window manager for the tests: it manages the root
 // window's children without reparenting, keeps _NET_CLIENT_LIST,
 // _NET_CLIENT_LIST_STACKING and _NET_ACTIVE_WINDOW, activates a window on a

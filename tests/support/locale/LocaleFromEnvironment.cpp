@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 // Linked into the tests that run under several locales (LOCALES of
 // velcore_add_test): before main, the process takes the locale that LC_ALL
 // names, as a host that calls setlocale(LC_ALL, "") does. A locale the

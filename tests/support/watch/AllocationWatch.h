@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSL-1.0
 #pragma once
 // Sees what the program allocates and frees, in every build. The program's
 // global operator new and delete are replaced (AllocationWatch.cpp, which a
