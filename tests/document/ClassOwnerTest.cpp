@@ -74,12 +74,7 @@ TEST(ClassOwner, AnOwnerBusyWhenASecondThreadComesKeepsEveryBlockApart)
     EXPECT_TRUE(secondStarted.load());
     EXPECT_EQ(wrongOfOwner, 0);
     EXPECT_EQ(wrongOfSecond.load(), 0);
-    EXPECT_EQ(SgmlElement::GetLiveCount(), 0);
-    EXPECT_EQ(SgmlString::GetLiveCount(), 0);
-    EXPECT_EQ(XMLElement::GetLiveCount(), 0);
-    EXPECT_EQ(XMLElementString::GetLiveCount(), 0);
-    EXPECT_EQ(SgmlElement::GetHeap(), nullptr);
-    EXPECT_EQ(XMLElementString::GetHeap(), nullptr);
+    velcore_test::ExpectNoElementLeft();
 }
 
 } // namespace

@@ -7,10 +7,24 @@
 #include <velcore/XMLElement.h>
 #include <velcore/XMLElementString.h>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <string>
 
 namespace velcore_test {
+
+// No element or string of either family is alive, and the heaps of the
+// classes that made them are gone with their last object.
+inline void ExpectNoElementLeft()
+{
+    EXPECT_EQ(SgmlElement::GetLiveCount(), 0);
+    EXPECT_EQ(SgmlString::GetLiveCount(), 0);
+    EXPECT_EQ(XMLElement::GetLiveCount(), 0);
+    EXPECT_EQ(XMLElementString::GetLiveCount(), 0);
+    EXPECT_EQ(SgmlElement::GetHeap(), nullptr);
+    EXPECT_EQ(XMLElementString::GetHeap(), nullptr);
+}
 
 // Links son after the existing sons of father; returns son.
 inline Element* AddSon(Element* father, Element* son)

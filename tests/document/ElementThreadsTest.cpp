@@ -60,12 +60,7 @@ TEST(ElementThreads, TreesOnManyThreadsShareThePrivateHeaps)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(SgmlElement::GetLiveCount(), 0);
-    EXPECT_EQ(SgmlString::GetLiveCount(), 0);
-    EXPECT_EQ(XMLElement::GetLiveCount(), 0);
-    EXPECT_EQ(XMLElementString::GetLiveCount(), 0);
-    EXPECT_EQ(SgmlElement::GetHeap(), nullptr);
-    EXPECT_EQ(XMLElementString::GetHeap(), nullptr);
+    velcore_test::ExpectNoElementLeft();
 }
 
 TEST(ElementThreads, OneSerialisedHeapKeepsEveryThreadsBlocksApart)

@@ -87,12 +87,7 @@ TEST(FirstThread, TreesOfTheOnlyThreadPassToASecondThread)
     EXPECT_EQ(ChurnTrees("A"), 0);
     second.join();
     EXPECT_EQ(wrongOfSecond, 0);
-    EXPECT_EQ(SgmlElement::GetLiveCount(), 0);
-    EXPECT_EQ(SgmlString::GetLiveCount(), 0);
-    EXPECT_EQ(XMLElement::GetLiveCount(), 0);
-    EXPECT_EQ(XMLElementString::GetLiveCount(), 0);
-    EXPECT_EQ(SgmlElement::GetHeap(), nullptr);
-    EXPECT_EQ(XMLElementString::GetHeap(), nullptr);
+    velcore_test::ExpectNoElementLeft();
 }
 
 } // namespace

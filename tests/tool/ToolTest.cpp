@@ -91,6 +91,19 @@ void ExpectOneErrorLine(const CommandResult& result)
     EXPECT_EQ(result.m_sErr.find('\n'), result.m_sErr.size() - 1) << result.m_sErr;
 }
 
+// `velcore xpath ARGS` fails with status 1, one error line holding reason,
+// and nothing on standard output.
+void ExpectXPathFailure(const std::vector<std::string>& xpathArgs, const char* reason)
+{
+    std::vector<std::string> args{"xpath"};
+    args.insert(args.end(), xpathArgs.begin(), xpathArgs.end());
+    const CommandResult result = Tool(args);
+    ExpectOneErrorLine(result);
+    EXPECT_EQ(result.m_iStatus, 1) << reason;
+    EXPECT_NE(result.m_sErr.find(reason), std::string::npos) << result.m_sErr;
+    EXPECT_EQ(result.m_sOut, "") << reason;
+}
+
 std::string WriteFile(const Poco::TemporaryFile& file, const std::string& bytes)
 {
     std::ofstream out(file.path(), std::ios::binary);
@@ -333,13 +346,7 @@ TEST(Tool, XPathFailuresGiveTheReason)
     const std::string before = ReadFile(good.path());
     for (const auto& c : cases)
     {
-        std::vector<std::string> args{"xpath"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const CommandResult result = Tool(args);
-        ExpectOneErrorLine(result);
-        EXPECT_EQ(result.m_iStatus, 1) << c.reason;
-        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << result.m_sErr;
-        EXPECT_EQ(result.m_sOut, "") << c.reason;
+        ExpectXPathFailure(c.args, c.reason);
     }
     EXPECT_EQ(ReadFile(good.path()), before) << "no failed set changes the file";
 
@@ -376,13 +383,7 @@ TEST(Tool, XPathRefusesWhatTheFileCannotHold)
     const std::string before = ReadFile(latin1.path());
     for (const auto& c : cases)
     {
-        std::vector<std::string> args{"xpath"};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const CommandResult result = Tool(args);
-        ExpectOneErrorLine(result);
-        EXPECT_EQ(result.m_iStatus, 1) << c.reason;
-        EXPECT_NE(result.m_sErr.find(c.reason), std::string::npos) << result.m_sErr;
-        EXPECT_EQ(result.m_sOut, "") << c.reason;
+        ExpectXPathFailure(c.args, c.reason);
     }
     EXPECT_EQ(ReadFile(latin1.path()), before) << "no failed set changes the file";
     EXPECT_EQ(Tool({"xpath", "set", latin1.path(), "/a/comment()", "\xC3\xA9"}).m_iStatus, 0);
